@@ -1,0 +1,12 @@
+# Every target of ours links dollroom_warnings; the sanitizers ride on the same interface target.
+add_library(dollroom_warnings INTERFACE)
+target_compile_options(dollroom_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+  -Wno-sign-conversion -Wnon-virtual-dtor -Woverloaded-virtual)
+if(DOLLROOM_WERROR)
+  target_compile_options(dollroom_warnings INTERFACE -Werror)
+endif()
+if(DOLLROOM_SANITIZE)
+  target_compile_options(dollroom_warnings INTERFACE -fsanitize=address,undefined
+    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(dollroom_warnings INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,81 @@
+// The contract between the world and a platform backend.
+//
+// A backend owns the window (or none), turns platform events into InputEvents, draws the frame
+// the world hands it, plays sounds and opens addresses. backends: sdl/ (play, and headless runs
+// with SDL's offscreen and dummy drivers) and NullBackend (unit tests, no SDL at all).
+#pragma once
+
+#include "engine/audio.h"
+#include "engine/input.h"
+#include "engine/math.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// One sprite to draw: its image and the window positions of its corners (top left, top right,
+// bottom right, bottom left), back to front in the list.
+struct DrawItem {
+    const std::string* image = nullptr;
+    Vec2 corners[4];
+    float alpha = 1;
+    Vec2 pixel_size; // the size it is drawn at, for rasterising vector art
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    // Called at the start of every frame: appends this frame's input events in order; sets quit
+    // when the player closes the window.
+    virtual void poll(std::vector<InputEvent>& events, bool& quit) = 0;
+    // The window size in pixels: the units of input and draw positions.
+    virtual Vec2 screen_size() const = 0;
+    // Draws the frame, back to front, and shows it.
+    virtual void draw(const std::vector<DrawItem>& items) = 0;
+    virtual AudioOut& audio() = 0;
+    // Hands an address to the system's store or browser; false when that failed.
+    virtual bool open_url(const std::string& url) = 0;
+};
+
+// No window, no sound: events come from push(), addresses and sounds are recorded.
+class NullBackend : public Backend, public AudioOut {
+  public:
+    explicit NullBackend(Vec2 size = {1280, 720}) : size_(size) {}
+
+    void push(InputEvent e) { pending_.push_back(e); }
+    void set_screen_size(Vec2 size) { size_ = size; }
+    void set_url_result(bool ok) { url_ok_ = ok; }
+
+    void poll(std::vector<InputEvent>& events, bool& quit) override;
+    Vec2 screen_size() const override { return size_; }
+    void draw(const std::vector<DrawItem>& items) override { last_draw_count = items.size(); }
+    AudioOut& audio() override { return *this; }
+    bool open_url(const std::string& url) override {
+        urls.push_back(url);
+        return url_ok_;
+    }
+
+    int start(const AudioClip& clip, bool loop, float volume) override;
+    void pause(int voice) override;
+    void resume(int voice) override;
+    void stop(int voice) override;
+    bool playing(int voice) const override;
+
+    struct Voice {
+        std::string clip;
+        bool loop;
+        bool paused = false;
+        bool stopped = false;
+    };
+    std::vector<Voice> voices; // voice n is voices[n - 1]
+    std::vector<std::string> urls;
+    std::size_t last_draw_count = 0;
+
+  private:
+    Vec2 size_;
+    std::vector<InputEvent> pending_;
+    bool url_ok_ = true;
+};
+
+} // namespace engine

@@ -1,0 +1,52 @@
+// Cameras and box colliders, and the ray tests between them.
+//
+// A camera sits at its object's world position and looks along +z (its rotation is ignored: the
+// game is 2D). Orthographic cameras show `size` world units above and below the centre and as
+// much sideways as the window's aspect gives, but never less than `min_half_width`: on a narrow
+// screen the view grows instead, so the safe area always fits and nothing is stretched.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/registry.h"
+
+#include <optional>
+
+namespace engine {
+
+class Camera : public Component {
+  public:
+    static void describe(ComponentInfo<Camera>& info);
+
+    bool main = false;          // "main": the scene's main camera
+    bool toolkit = false;       // "toolkit": the sprite toolkit's current camera
+    bool orthographic = true;   // "orthographic"
+    float size = 5;             // "size": half the view height in world units (orthographic)
+    float min_half_width = 0;   // "min_half_width": world units (orthographic)
+    float field_of_view = 60;   // "field_of_view": vertical, degrees (perspective)
+
+    // Half width and height of the view at depth 1 (perspective) or of the view (orthographic).
+    Vec2 half_extent() const;
+    // The ray from the camera through a window point (pixels, origin top left); `depth` is ignored
+    // for the direction but kept for symmetry with screen_to_world.
+    Ray screen_ray(Vec2 pixel) const;
+    // The world point `depth` units in front of the camera under a window point.
+    Vec3 screen_to_world(Vec2 pixel, float depth) const;
+    // The window point of a world point.
+    Vec2 world_to_screen(Vec3 world) const;
+};
+
+class BoxCollider : public Component {
+  public:
+    static void describe(ComponentInfo<BoxCollider>& info);
+
+    Vec3 center;           // "center": local units
+    Vec3 size{1, 1, 1};    // "size": local units
+
+    // Distance along the ray to the box, if it is hit within max_distance.
+    std::optional<float> raycast(const Ray& ray, float max_distance) const;
+    // Sets the size to the object's sprite frame (depth 1), or 1 x 1 x 1 without a sprite.
+    void fit_to_object();
+};
+
+} // namespace engine

@@ -1,0 +1,102 @@
+#include "engine/input.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void Input::apply(const std::vector<InputEvent>& incoming) {
+    std::vector<InputEvent> events = std::move(held_back_);
+    held_back_.clear();
+    events.insert(events.end(), incoming.begin(), incoming.end());
+
+    // Touches that ended last frame leave the list; the rest start this frame as stationary.
+    std::erase_if(fingers_, [](const Finger& f) {
+        return f.phase == TouchPhase::ended || f.phase == TouchPhase::cancelled;
+    });
+    for (auto& f : fingers_) {
+        f.phase = TouchPhase::stationary;
+        f.moved = false;
+    }
+    mouse_went_down_ = false;
+    mouse_went_up_ = false;
+
+    bool pressed_this_frame = false;
+    bool deferring_mouse = false;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const InputEvent& e = events[i];
+        using K = InputEvent::Kind;
+        if (e.kind == K::mouse_down || e.kind == K::mouse_up || e.kind == K::mouse_move) {
+            if (deferring_mouse) {
+                held_back_.push_back(e);
+                continue;
+            }
+            if (e.kind == K::mouse_up && pressed_this_frame) {
+                // Keep the release (and what follows it) for the next frame.
+                held_back_.push_back(e);
+                deferring_mouse = true;
+                continue;
+            }
+            mouse_position_ = e.position;
+            if (e.kind == K::mouse_down && !mouse_held_) {
+                mouse_held_ = true;
+                mouse_went_down_ = true;
+                pressed_this_frame = true;
+            } else if (e.kind == K::mouse_up && mouse_held_) {
+                mouse_held_ = false;
+                mouse_went_up_ = true;
+            }
+            continue;
+        }
+        auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) {
+            return f.platform_id == e.finger && f.phase != TouchPhase::ended &&
+                   f.phase != TouchPhase::cancelled;
+        });
+        bool deferred_finger = std::any_of(held_back_.begin(), held_back_.end(), [&](const InputEvent& h) {
+            return h.kind != K::mouse_down && h.kind != K::mouse_up && h.kind != K::mouse_move &&
+                   h.finger == e.finger;
+        });
+        if (deferred_finger) {
+            held_back_.push_back(e);
+            continue;
+        }
+        switch (e.kind) {
+        case K::finger_down: {
+            if (it != fingers_.end()) break;
+            // Finger ids are small numbers, the lowest free one, as on phones.
+            int id = 0;
+            while (std::any_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id; })) ++id;
+            fingers_.push_back({e.finger, id, e.position, TouchPhase::began});
+            break;
+        }
+        case K::finger_move:
+            if (it == fingers_.end()) break;
+            it->position = e.position;
+            if (it->phase != TouchPhase::began) it->phase = TouchPhase::moved;
+            break;
+        case K::finger_up:
+        case K::finger_cancel:
+            if (it == fingers_.end()) break;
+            if (it->phase == TouchPhase::began) {
+                held_back_.push_back(e);
+                break;
+            }
+            if (e.kind == K::finger_up) it->position = e.position;
+            it->phase = e.kind == K::finger_up ? TouchPhase::ended : TouchPhase::cancelled;
+            break;
+        default:
+            break;
+        }
+    }
+
+    touches_.clear();
+    for (const auto& f : fingers_) touches_.push_back({f.id, f.phase, f.position});
+}
+
+void Input::reset() {
+    touches_.clear();
+    fingers_.clear();
+    held_back_.clear();
+    mouse_went_down_ = mouse_held_ = mouse_went_up_ = false;
+}
+
+} // namespace engine

@@ -1,0 +1,34 @@
+#include "engine/backend.h"
+
+namespace engine {
+
+void NullBackend::poll(std::vector<InputEvent>& events, bool&) {
+    events.insert(events.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+}
+
+int NullBackend::start(const AudioClip& clip, bool loop, float) {
+    voices.push_back({clip.path, loop});
+    return static_cast<int>(voices.size());
+}
+
+void NullBackend::pause(int voice) {
+    if (voice > 0 && voice <= static_cast<int>(voices.size())) voices[voice - 1].paused = true;
+}
+
+void NullBackend::resume(int voice) {
+    if (voice > 0 && voice <= static_cast<int>(voices.size())) voices[voice - 1].paused = false;
+}
+
+void NullBackend::stop(int voice) {
+    if (voice > 0 && voice <= static_cast<int>(voices.size())) voices[voice - 1].stopped = true;
+}
+
+bool NullBackend::playing(int voice) const {
+    // Looping voices play until stopped; one-shots are taken as finished at once.
+    if (voice <= 0 || voice > static_cast<int>(voices.size())) return false;
+    const Voice& v = voices[voice - 1];
+    return !v.stopped && v.loop;
+}
+
+} // namespace engine

@@ -1,0 +1,428 @@
+#include "engine/world.h"
+
+#include "engine/fault.h"
+#include "engine/scene_loader.h"
+#include "engine/sprite.h"
+
+#include <algorithm>
+#include <iostream>
+#include <unordered_map>
+
+namespace engine {
+
+World::World(Registry& registry, Backend& backend, Assets& assets)
+    : registry_(registry), backend_(backend), assets_(assets), tweens_(std::make_unique<Tweens>(*this)) {
+    scheduler_.set_error_report(
+        [](void* user, Component* owner, const std::string& what) {
+            static_cast<World*>(user)->report_fault(*owner, "sequence", what);
+        },
+        this);
+}
+
+World::~World() {
+    scheduler_.clear();
+    tweens_->clear();
+    scene_.reset();
+}
+
+void World::add_scene(const std::string& name, Json data, const std::string& file) {
+    // Build it once to find every problem of the data now.
+    SceneLoader::load(*this, name, data, file);
+    build_.push_back({name, std::move(data), file});
+}
+
+bool World::has_scene(std::string_view name) const {
+    return std::any_of(build_.begin(), build_.end(), [&](const SceneEntry& e) { return e.name == name; });
+}
+
+const std::string& World::first_scene() const {
+    static const std::string none;
+    return build_.empty() ? none : build_.front().name;
+}
+
+void World::load_scene(std::string_view name) {
+    if (!has_scene(name)) {
+        log("no scene named \"" + std::string(name) + "\" in the build");
+        return;
+    }
+    requested_ = std::string(name);
+}
+
+void World::frame(double dt) {
+    // 1. clocks: the first frame is at time 0.
+    if (first_frame_) {
+        first_frame_ = false;
+        delta_ = 0;
+    } else {
+        ++frame_;
+        delta_ = dt;
+        time_ += dt;
+        real_ += dt;
+    }
+    scheduler_.set_clock({frame_, time_, real_});
+    // 2. scene switch
+    if (requested_) switch_scene();
+    // 3. input
+    std::vector<InputEvent> events;
+    backend_.poll(events, quit_);
+    input_.apply(events);
+    // 4. setup
+    run_setups();
+    // 5. pointers
+    deliver_pointers();
+    // 6. update
+    run_updates();
+    // 7. sequences
+    scheduler_.resume_due();
+    // 8. tweens
+    tweens_->advance(delta_);
+    // 9. draw
+    backend_.draw(draw_list());
+    // 10. end
+    finish_destroys();
+}
+
+void World::switch_scene() {
+    std::string name = std::move(*requested_);
+    requested_.reset();
+    auto entry = std::find_if(build_.begin(), build_.end(), [&](const SceneEntry& e) { return e.name == name; });
+    scheduler_.clear();
+    tweens_->clear();
+    captures_.clear();
+    setup_queue_.clear();
+    destroy_queue_.clear();
+    scene_.reset();
+    scene_ = SceneLoader::load(*this, entry->name, entry->data, entry->file);
+    for (auto* s : sinks_) s->scene_started(name);
+    go_live(*scene_);
+}
+
+void World::go_live(Scene& scene) {
+    scene.live_ = true;
+    for (std::size_t i = 0; i < scene.roots_.size(); ++i) scene.roots_[i]->update_hierarchy_activation(true);
+}
+
+void World::activated(Object& o) {
+    o.ever_active_ = true;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            guarded(c, "scene_start", [&] { c.scene_start(); });
+        }
+        if (c.enabled_ && o.active_in_hierarchy_) {
+            guarded(c, "on_enable", [&] { c.on_enable(); });
+            queue_setup(c);
+        }
+    }
+}
+
+void World::deactivated(Object& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.enabled_ && c.awoken_) guarded(c, "on_disable", [&] { c.on_disable(); });
+    }
+    scheduler_.cancel_if([](Component* c) { return !c->object().active_in_hierarchy(); });
+}
+
+void World::queue_setup(Component& c) {
+    if (c.started_ || c.setup_queued_) return;
+    c.setup_queued_ = true;
+    setup_queue_.push_back(&c);
+}
+
+void World::run_setups() {
+    for (std::size_t i = 0; i < setup_queue_.size(); ++i) {
+        Component& c = *setup_queue_[i];
+        c.setup_queued_ = false;
+        if (c.started_ || !c.is_active_and_enabled()) continue; // queued again when next enabled
+        c.started_ = true;
+        guarded(c, "setup", [&] { c.setup(); });
+    }
+    setup_queue_.clear();
+}
+
+Object* World::pointer_target(Vec2 position) const {
+    Camera* cam = main_camera();
+    if (!cam) return nullptr;
+    auto hit = raycast(cam->screen_ray(position), std::numeric_limits<float>::infinity());
+    return hit ? &hit->collider->object() : nullptr;
+}
+
+void World::deliver_pointers() {
+    if (!scene_) return;
+    auto each = [&](Object* o, auto hook) {
+        if (!o || o->destroyed() || !o->active_in_hierarchy()) return;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (c.is_active_and_enabled()) hook(c);
+        }
+    };
+    auto press = [&](int id, Vec2 at) {
+        Pointer p{id, at};
+        Object* o = pointer_target(at);
+        if (!o) return;
+        captures_[id] = o;
+        each(o, [&](Component& c) { guarded(c, "pointer_down", [&] { c.pointer_down(p); }); });
+    };
+    auto held = [&](int id, Vec2 at) {
+        auto it = captures_.find(id);
+        if (it == captures_.end()) return;
+        Pointer p{id, at};
+        each(it->second, [&](Component& c) { guarded(c, "pointer_drag", [&] { c.pointer_drag(p); }); });
+    };
+    auto release = [&](int id, Vec2 at) {
+        auto it = captures_.find(id);
+        if (it == captures_.end()) return;
+        Object* o = it->second;
+        captures_.erase(it);
+        Pointer p{id, at};
+        each(o, [&](Component& c) { guarded(c, "pointer_up", [&] { c.pointer_up(p); }); });
+    };
+
+    Vec2 mouse = input_.mouse_position();
+    if (input_.mouse_went_down()) press(-1, mouse);
+    else if (input_.mouse_held()) held(-1, mouse);
+    if (input_.mouse_went_up()) release(-1, mouse);
+    for (const Touch& t : input_.touches()) {
+        switch (t.phase) {
+        case TouchPhase::began: press(t.finger_id, t.position); break;
+        case TouchPhase::moved:
+        case TouchPhase::stationary: held(t.finger_id, t.position); break;
+        case TouchPhase::ended:
+        case TouchPhase::cancelled: release(t.finger_id, t.position); break;
+        }
+    }
+}
+
+void World::run_updates() {
+    if (!scene_) return;
+    // Creation order; objects and components added meanwhile are appended and run too.
+    auto& all = scene_->all_;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        Object& o = *all[i];
+        if (!o.active_in_hierarchy_) continue;
+        for (std::size_t k = 0; k < o.components_.size(); ++k) {
+            Component& c = *o.components_[k];
+            if (!c.enabled_ || !c.started_) continue;
+            guarded(c, "update", [&] { c.update(); });
+            if (!o.active_in_hierarchy_) break;
+        }
+    }
+}
+
+void World::destroy(Object& object) {
+    if (object.destroyed_) return;
+    object.set_active(false);
+    object.destroyed_ = true;
+    // The subtree goes with it.
+    std::vector<Object*> stack{&object};
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        o->destroyed_ = true;
+        for (Object* c : o->children_) stack.push_back(c);
+    }
+    destroy_queue_.push_back(&object);
+    scheduler_.cancel_if([](Component* c) { return c->object().destroyed(); });
+}
+
+void World::finish_destroys() {
+    for (Object* o : destroy_queue_) {
+        auto& from = o->parent_ ? o->parent_->children_ : scene_->roots_;
+        std::erase(from, o);
+        o->parent_ = nullptr;
+    }
+    destroy_queue_.clear();
+}
+
+namespace {
+
+class CopyTable final : public CopyMap {
+  public:
+    std::unordered_map<const Object*, Object*> objects;
+    std::unordered_map<const Component*, Component*> components;
+    Object* map(Object* o) const override {
+        auto it = objects.find(o);
+        return it == objects.end() ? o : it->second;
+    }
+    Component* map(Component* c) const override {
+        auto it = components.find(c);
+        return it == components.end() ? c : it->second;
+    }
+};
+
+Object& copy_tree(Scene& scene, const Object& from, Object* parent, CopyTable& table, bool root) {
+    Object& to = scene.create(root ? from.name() + " (copy)" : from.name(), parent);
+    table.objects[&from] = &to;
+    to.set_active(from.active_self());
+    to.set_local_position(from.local_position());
+    to.set_rotation(from.rotation());
+    to.set_local_scale(from.local_scale());
+    for (auto& c : from.components()) {
+        auto made = c->info().create();
+        table.components[c.get()] = made.get();
+        to.attach_loaded(std::move(made), c->info());
+    }
+    for (Object* child : from.children()) copy_tree(scene, *child, &to, table, false);
+    return to;
+}
+
+void copy_fields(const Object& from, CopyTable& table) {
+    Object* to = table.objects.at(&from);
+    for (std::size_t i = 0; i < from.components().size(); ++i) {
+        const Component& src = *from.components()[i];
+        Component& dst = *to->components()[i];
+        dst.set_enabled(src.enabled());
+        for (auto& f : src.info().fields) f->copy(src, dst, table);
+    }
+    for (Object* child : from.children()) copy_fields(*child, table);
+}
+
+} // namespace
+
+Object& World::instantiate(const Object& original) {
+    Scene& scene = original.scene();
+    CopyTable table;
+    // Built inactive, so no lifecycle call sees it half made.
+    bool was_live = scene.live_;
+    scene.live_ = false;
+    Object& copy = copy_tree(scene, original, original.parent(), table, true);
+    copy_fields(original, table);
+    // Right after the original among its siblings.
+    auto& siblings = copy.parent_ ? copy.parent_->children_ : scene.roots_;
+    std::erase(siblings, &copy);
+    auto at = std::find(siblings.begin(), siblings.end(), &original);
+    siblings.insert(at == siblings.end() ? at : at + 1, &copy);
+    scene.live_ = was_live;
+    if (was_live) copy.update_hierarchy_activation(copy.parent_ ? copy.parent_->active_in_hierarchy_ : true);
+    return copy;
+}
+
+bool World::send(Object& target, std::string_view handler, std::optional<std::int32_t> arg) {
+    for (auto* s : sinks_) s->message(target.path(), std::string(handler), arg);
+    bool received = false;
+    for (std::size_t i = 0; i < target.components_.size(); ++i) {
+        Component& c = *target.components_[i];
+        if (const HandlerInfo* h = c.info().handler(handler)) {
+            received = true;
+            guarded(c, handler, [&] { h->call(c, arg); });
+        }
+    }
+    if (!received)
+        log("message \"" + std::string(handler) + "\" has no receiver on object \"" + target.path() + "\"");
+    return received;
+}
+
+Camera* World::camera_on(const Object& o) {
+    auto* cam = o.get<Camera>();
+    return cam && cam->enabled() ? cam : nullptr;
+}
+
+Camera* World::main_camera() const {
+    Camera* found = nullptr;
+    if (scene_)
+        scene_->walk([&](Object& o) {
+            if (found || !o.active_in_hierarchy()) return;
+            if (auto* c = camera_on(o); c && c->main) found = c;
+        });
+    return found;
+}
+
+Camera* World::toolkit_camera() const {
+    Camera* found = nullptr;
+    if (scene_)
+        scene_->walk([&](Object& o) {
+            if (found || !o.active_in_hierarchy()) return;
+            if (auto* c = camera_on(o); c && c->toolkit) found = c;
+        });
+    return found;
+}
+
+std::optional<RayHit> World::raycast(const Ray& ray, float max_distance) const {
+    std::optional<RayHit> best;
+    if (!scene_) return best;
+    for (auto& o : scene_->all_) {
+        if (!o->active_in_hierarchy_) continue;
+        for (auto& c : o->components_) {
+            auto* box = dynamic_cast<BoxCollider*>(c.get());
+            if (!box || !box->enabled()) continue;
+            if (auto d = box->raycast(ray, max_distance); d && (!best || *d < best->distance))
+                best = RayHit{box, *d};
+        }
+    }
+    return best;
+}
+
+void World::log(const std::string& line) {
+    log_lines_.push_back(line);
+    if (log_to_stderr_) std::cerr << line << '\n';
+    for (auto* s : sinks_) s->logged(line);
+}
+
+void World::report_fault(Component& c, std::string_view what, const std::string& error) {
+    log("error: " + c.type_name() + " on \"" + c.object().path() + "\" stopped in " + std::string(what) + ": " + error);
+}
+
+int World::play_sound(const AudioClip& clip, const Object& source, bool loop, float volume) {
+    for (auto* s : sinks_) s->sound(clip.path, source.path());
+    return backend_.audio().start(clip, loop, volume);
+}
+
+bool World::open_url(const std::string& url) {
+    bool ok = backend_.open_url(url);
+    for (auto* s : sinks_) s->url(url, ok);
+    return ok;
+}
+
+std::vector<DrawItem> World::draw_list() const {
+    std::vector<DrawItem> items;
+    if (!scene_) return items;
+    Camera* cam = main_camera();
+    if (!cam) return items;
+    struct Keyed {
+        std::int64_t layer;
+        int in_canvas;
+        std::int64_t sub;
+        std::size_t index;
+        DrawItem item;
+    };
+    std::vector<Keyed> keyed;
+    std::size_t index = 0;
+    auto visit = [&](auto& self, Object& o, const Mat4& parent, const Canvas* canvas) -> void {
+        if (!o.active_in_hierarchy_) return;
+        Mat4 m = parent * o.local_matrix();
+        if (auto* cv = o.get<Canvas>(); cv && cv->enabled()) canvas = cv;
+        for (auto& c : o.components_) {
+            auto* s = dynamic_cast<Sprite*>(c.get());
+            if (!s || !s->enabled()) continue;
+            const auto* f = s->frame();
+            if (!f) continue;
+            float hw = f->size.x / 2, hh = f->size.y / 2;
+            DrawItem d;
+            d.image = &f->image;
+            d.alpha = s->alpha;
+            Vec3 local[4] = {{-hw, hh, 0}, {hw, hh, 0}, {hw, -hh, 0}, {-hw, -hh, 0}};
+            for (int k = 0; k < 4; ++k) d.corners[k] = cam->world_to_screen(m.point(local[k]));
+            auto dist = [](Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); };
+            d.pixel_size = {dist(d.corners[0], d.corners[1]), dist(d.corners[1], d.corners[2])};
+            if (canvas)
+                keyed.push_back({canvas->order, 1, s->order, index++, d});
+            else
+                keyed.push_back({s->order, 0, 0, index++, d});
+        }
+        for (Object* child : o.children_) self(self, *child, m, canvas);
+    };
+    for (Object* r : scene_->roots_) visit(visit, *r, Mat4{}, nullptr);
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.in_canvas != b.in_canvas) return a.in_canvas < b.in_canvas;
+        if (a.sub != b.sub) return a.sub < b.sub;
+        return a.index < b.index;
+    });
+    items.reserve(keyed.size());
+    for (auto& k : keyed) items.push_back(k.item);
+    return items;
+}
+
+} // namespace engine

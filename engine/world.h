@@ -1,0 +1,174 @@
+// The world: the running scene, the frame loop, clocks, messages, cameras and ray tests.
+//
+// One frame, in this order (World::frame; tests/engine/frame_test.cpp pins it):
+//   1. clocks       game and real time advance by the step (the first frame is at time 0)
+//   2. scene switch a load requested in an earlier frame replaces the whole scene now
+//   3. input        the backend's events become the touch list and mouse state
+//   4. setup        components about to run their first update get setup()
+//   5. pointers     pointer down / drag / up on the colliders the pointers hit
+//   6. update       update() of every enabled component of an active object
+//   7. sequences    timed sequences whose wait is over go on
+//   8. tweens       running tweens advance
+//   9. draw         the frame is drawn
+//  10. end          destroyed objects leave the tree
+// Scene changes and destruction happen only at these fixed points, never in the middle of an
+// iteration.
+#pragma once
+
+#include "engine/assets.h"
+#include "engine/backend.h"
+#include "engine/camera.h"
+#include "engine/input.h"
+#include "engine/registry.h"
+#include "engine/scene.h"
+#include "engine/sequence.h"
+#include "engine/tween.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Things worth recording that happen in a world (the trace and tests listen).
+class EventSink {
+  public:
+    virtual ~EventSink() = default;
+    virtual void scene_started(const std::string& /*name*/) {}
+    virtual void logged(const std::string& /*line*/) {}
+    virtual void sound(const std::string& /*clip*/, const std::string& /*object*/) {}
+    virtual void url(const std::string& /*url*/, bool /*opened*/) {}
+    virtual void message(const std::string& /*target*/, const std::string& /*name*/,
+                         std::optional<std::int32_t> /*arg*/) {}
+};
+
+struct RayHit {
+    BoxCollider* collider = nullptr;
+    float distance = 0;
+};
+
+class World {
+  public:
+    World(Registry& registry, Backend& backend, Assets& assets);
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    Registry& registry() { return registry_; }
+    Backend& backend() { return backend_; }
+    Assets& assets() { return assets_; }
+    Input& input() { return input_; }
+    Scheduler& scheduler() { return scheduler_; }
+    Tweens& tweens() { return *tweens_; }
+
+    // The build's scene list: the first scene added is the start-up scene. `file` names the data
+    // in messages. Throws DataError when the data does not load (every scene is tried once here,
+    // so a bad scene fails at start-up, not when the player reaches it).
+    void add_scene(const std::string& name, Json data, const std::string& file);
+    bool has_scene(std::string_view name) const;
+    const std::string& first_scene() const;
+    // Requests a scene by name: the rest of this frame runs, and the next frame starts in it.
+    void load_scene(std::string_view name);
+    Scene* scene() const { return scene_.get(); }
+    std::string scene_name() const { return scene_ ? scene_->name() : std::string(); }
+
+    // Runs one frame; `dt` is the step of both clocks in seconds.
+    void frame(double dt);
+    std::uint64_t frame_count() const { return frame_; }
+    double time() const { return time_; }
+    double delta() const { return delta_; }
+    double real_time() const { return real_; }
+
+    // Active objects by exact name, and objects by path (see Scene).
+    Object* find(std::string_view name) const { return scene_ ? scene_->find(name) : nullptr; }
+    Object* find_path(std::string_view path) const { return scene_ ? scene_->find_path(path) : nullptr; }
+    // A full copy of an object and its subtree, next to the original under the same parent.
+    Object& instantiate(const Object& original);
+    // Takes an object out of the game at the end of this frame.
+    void destroy(Object& object);
+
+    // A named message: every component of the target that has the handler runs it now. With no
+    // receiver, one error line goes to the debug log. Returns whether any component received it.
+    bool send(Object& target, std::string_view handler, std::optional<std::int32_t> arg = std::nullopt);
+
+    Camera* main_camera() const;
+    Camera* toolkit_camera() const;
+    // The camera on an object, if it has one that is enabled.
+    static Camera* camera_on(const Object& object);
+    std::optional<RayHit> raycast(const Ray& ray, float max_distance) const;
+    bool raycast_any(const Ray& ray, float max_distance) const { return raycast(ray, max_distance).has_value(); }
+
+    // The debug log: stderr, the sinks, and the lines kept for scripted checks.
+    void log(const std::string& line);
+    const std::vector<std::string>& log_lines() const { return log_lines_; }
+    void set_log_to_stderr(bool on) { log_to_stderr_ = on; }
+    void add_sink(EventSink* sink) { sinks_.push_back(sink); }
+
+    // Plays through the backend and tells the sinks.
+    int play_sound(const AudioClip& clip, const Object& source, bool loop, float volume);
+    bool open_url(const std::string& url);
+
+    // Runs a component hook, turning a fault into one log line.
+    template <class F> void guarded(Component& c, std::string_view what, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            report_fault(c, what, e.what());
+        }
+    }
+
+    std::vector<DrawItem> draw_list() const;
+    Json dump() const;
+    bool quit_requested() const { return quit_; }
+    void request_quit() { quit_ = true; }
+
+  private:
+    friend class Object;
+    friend class Component;
+    void switch_scene();
+    void go_live(Scene& scene);
+    void activated(Object& object);
+    void deactivated(Object& object);
+    void queue_setup(Component& c);
+    void run_setups();
+    void deliver_pointers();
+    void run_updates();
+    void finish_destroys();
+    void report_fault(Component& c, std::string_view what, const std::string& error);
+    Object* pointer_target(Vec2 position) const;
+
+    Registry& registry_;
+    Backend& backend_;
+    Assets& assets_;
+    Input input_;
+    Scheduler scheduler_;
+    std::unique_ptr<Tweens> tweens_;
+
+    struct SceneEntry {
+        std::string name;
+        Json data;
+        std::string file;
+    };
+    std::vector<SceneEntry> build_;
+    std::unique_ptr<Scene> scene_;
+    std::optional<std::string> requested_;
+
+    std::uint64_t frame_ = 0;
+    bool first_frame_ = true;
+    double time_ = 0, delta_ = 0, real_ = 0;
+
+    std::vector<Component*> setup_queue_;
+    std::vector<Object*> destroy_queue_;
+    std::map<int, Object*> captures_; // pointer id -> object it went down on
+
+    std::vector<std::string> log_lines_;
+    bool log_to_stderr_ = true;
+    std::vector<EventSink*> sinks_;
+    bool quit_ = false;
+};
+
+} // namespace engine
