@@ -1,0 +1,61 @@
+#include "engine/input.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using K = InputEvent::Kind;
+
+namespace {
+
+std::string phases(const Input& in) {
+    std::string s;
+    for (auto& t : in.touches()) {
+        const char* names[] = {"began", "moved", "stationary", "ended", "cancelled"};
+        s += (s.empty() ? "" : " ") + std::to_string(t.finger_id) + ":" + names[static_cast<int>(t.phase)];
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(InputTest, TouchPhasesOverFrames) {
+    // Each row is one frame's events and the touch list that results.
+    struct Frame {
+        std::vector<InputEvent> events;
+        const char* touches;
+    } frames[] = {
+        {{{K::finger_down, 70, {1, 1}}}, "0:began"},
+        {{}, "0:stationary"},
+        {{{K::finger_down, 80, {5, 5}}, {K::finger_move, 70, {2, 2}}}, "0:moved 1:began"},
+        {{{K::finger_up, 70, {2, 2}}}, "0:ended 1:stationary"},
+        {{{K::finger_down, 90, {3, 3}}}, "1:stationary 0:began"}, // the lowest free id again
+        {{{K::finger_cancel, 80, {}}}, "1:cancelled 0:stationary"},
+        {{}, "0:stationary"},
+        // A touch that begins and ends in one frame is seen as began, then ended.
+        {{{K::finger_down, 99, {4, 4}}, {K::finger_up, 99, {4, 4}}}, "0:stationary 1:began"},
+        {{}, "0:stationary 1:ended"},
+        {{}, "0:stationary"},
+    };
+    Input in;
+    int n = 0;
+    for (auto& f : frames) {
+        in.apply(f.events);
+        EXPECT_EQ(phases(in), f.touches) << "frame " << n;
+        ++n;
+    }
+}
+
+TEST(InputTest, MouseClickWithinOneFrameIsHeldForOneFrame) {
+    Input in;
+    in.apply({{K::mouse_down, 0, {10, 20}}, {K::mouse_up, 0, {30, 40}}});
+    EXPECT_TRUE(in.mouse_went_down());
+    EXPECT_TRUE(in.mouse_held());
+    EXPECT_EQ(in.mouse_position().x, 10);
+    in.apply({});
+    EXPECT_FALSE(in.mouse_went_down());
+    EXPECT_FALSE(in.mouse_held());
+    EXPECT_TRUE(in.mouse_went_up());
+    EXPECT_EQ(in.mouse_position().x, 30);
+    in.apply({});
+    EXPECT_FALSE(in.mouse_went_up());
+}

@@ -1,0 +1,222 @@
+// The world's frame: scene switches, pointer events on colliders, copies, cameras, drawing order.
+#include "../support/test_world.h"
+
+#include "engine/control.h"
+#include "engine/sequence.h"
+#include "engine/sprite.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using test_support::scene_with_camera;
+using test_support::TestWorld;
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+// Notes pointer hooks and can ask for a scene when pressed.
+struct Touchy : Component {
+    static void describe(ComponentInfo<Touchy>& info) {
+        info.field("tag", &Touchy::tag).field("load", &Touchy::load).field("ref", &Touchy::ref);
+    }
+    std::string tag;
+    std::string load;
+    Object* ref = nullptr;
+    static inline int process_wide = 0;
+    void note(const std::string& s) {
+        if (journal) journal->push_back(tag + ":" + s);
+    }
+    void pointer_down(const Pointer& p) override {
+        note("down " + std::to_string(p.id));
+        if (!load.empty()) {
+            world().load_scene(load);
+            ++process_wide; // code after the request still runs in this frame
+        }
+    }
+    void pointer_drag(const Pointer& p) override { note("drag " + std::to_string(p.id)); }
+    void pointer_up(const Pointer& p) override { note("up " + std::to_string(p.id)); }
+};
+
+struct WorldTest : ::testing::Test {
+    std::vector<std::string> log;
+    TestWorld tw;
+    void SetUp() override {
+        journal = &log;
+        tw.registry.add<Touchy>("Touchy");
+    }
+    void TearDown() override { journal = nullptr; }
+};
+
+const char* two_boxes = R"j(
+    {"name": "back", "position": [0, 0, 1], "components": [{"type": "BoxCollider"}, {"type": "Touchy", "tag": "back"}]},
+    {"name": "front", "position": [0, 0, 0], "components": [{"type": "BoxCollider"}, {"type": "Touchy", "tag": "front", "load": "other"}]},
+    {"name": "right", "position": [3, 0, 0], "components": [{"type": "BoxCollider"}, {"type": "Touchy", "tag": "right"}]})j";
+
+} // namespace
+
+TEST_F(WorldTest, PointerGoesDownOnTheNearestColliderAndIsFollowedUntilReleased) {
+    tw.add_scene("s", scene_with_camera(two_boxes));
+    tw.add_scene("other", scene_with_camera(""));
+    tw.start("s");
+    tw.object("front").get<Touchy>()->load.clear();
+    Vec2 right = tw.screen_of(tw.object("right"));
+    tw.mouse_down(right);
+    tw.step();
+    tw.step();
+    tw.mouse_move({1, 1}); // off every collider: still dragged, then released there
+    tw.step();
+    tw.mouse_up();
+    tw.step();
+    EXPECT_EQ(log, (std::vector<std::string>{"right:down -1", "right:drag -1", "right:drag -1", "right:up -1"}));
+
+    // Two fingers hold two objects; the nearer of two overlapping colliders takes the press.
+    log.clear();
+    tw.touch_down(100, tw.screen_of(tw.object("front")));
+    tw.touch_down(200, right);
+    tw.step();
+    tw.touch_up(100);
+    tw.step();
+    tw.touch_up(200);
+    tw.step();
+    EXPECT_EQ(log, (std::vector<std::string>{"front:down 0", "right:down 1", "front:up 0", "right:drag 1", "right:up 1"}));
+}
+
+TEST_F(WorldTest, SceneLoadTakesEffectOnTheNextFrameAndProcessStateSurvives) {
+    tw.add_scene("s", scene_with_camera(two_boxes));
+    tw.add_scene("other", scene_with_camera(R"j({"name": "x"})j"));
+    tw.start("s");
+    int before = Touchy::process_wide;
+    tw.mouse_down(tw.screen_of(tw.object("front")));
+    tw.step();
+    EXPECT_EQ(tw.world.scene_name(), "s"); // the rest of the frame runs in the old scene
+    EXPECT_EQ(Touchy::process_wide, before + 1);
+    std::uint64_t press_frame = tw.world.frame_count();
+    tw.step();
+    EXPECT_EQ(tw.world.scene_name(), "other");
+    auto scenes = tw.recorder.of("scene");
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[1].frame, press_frame + 1);
+    EXPECT_EQ(tw.world.find("front"), nullptr);
+
+    tw.world.load_scene("nowhere"); // not in the build: logged, nothing else
+    tw.step();
+    EXPECT_EQ(tw.world.scene_name(), "other");
+    EXPECT_EQ(tw.recorder.texts("log").back(), "no scene named \"nowhere\" in the build");
+}
+
+TEST_F(WorldTest, FindSeesActiveObjectsOnlyAndPathsSeeAll) {
+    tw.add_scene("s", scene_with_camera(R"j(
+        {"name": "a", "children": [{"name": "dot (1)", "active": false}]},
+        {"name": "dot (1)"})j"));
+    tw.start("s");
+    EXPECT_EQ(tw.world.find("dot (1)"), tw.world.find_path("dot (1)"));
+    EXPECT_NE(tw.world.find_path("a/dot (1)"), nullptr);
+    EXPECT_EQ(tw.world.find_path("a/nothing"), nullptr);
+    tw.object("dot (1)").set_active(false);
+    EXPECT_EQ(tw.world.find("dot (1)"), nullptr);
+}
+
+TEST_F(WorldTest, CopyIsFullAndPointsInsideItself) {
+    tw.add_scene("s", scene_with_camera(R"j(
+        {"name": "outside"},
+        {"name": "t", "active": false, "position": [1, 2, 0], "components": [{"type": "Touchy", "tag": "t", "ref": "t/child"}],
+         "children": [{"name": "child", "components": [{"type": "Touchy", "tag": "c", "ref": "outside"}]}]})j"));
+    tw.start("s");
+    Object& t = tw.object("t");
+    Object& copy = tw.world.instantiate(t);
+    EXPECT_EQ(copy.parent(), nullptr);
+    EXPECT_FALSE(copy.active_self());
+    EXPECT_EQ(copy.local_position(), (Vec3{1, 2, 0}));
+    Object* copied_child = copy.child("child");
+    ASSERT_NE(copied_child, nullptr);
+    EXPECT_EQ(copy.get<Touchy>()->ref, copied_child);             // inside: remapped
+    EXPECT_EQ(copied_child->get<Touchy>()->ref, &tw.object("outside")); // outside: kept
+    EXPECT_EQ(copy.get<Touchy>()->tag, "t");
+    auto& roots = tw.world.scene()->roots();
+    EXPECT_EQ(roots[std::find(roots.begin(), roots.end(), &t) - roots.begin() + 1], &copy);
+}
+
+TEST_F(WorldTest, DestroyedObjectsLeaveAtTheEndOfTheFrame) {
+    tw.add_scene("s", scene_with_camera(R"j({"name": "p", "children": [{"name": "c"}]})j"));
+    tw.start("s");
+    Object& p = tw.object("p");
+    tw.world.destroy(p);
+    EXPECT_TRUE(tw.object("p/c").destroyed());
+    EXPECT_EQ(tw.world.find("c"), nullptr);
+    tw.step();
+    EXPECT_EQ(tw.world.find_path("p"), nullptr);
+}
+
+TEST_F(WorldTest, CameraKeepsTheSafeWidthOnNarrowScreensAndMapsPixelsBothWays) {
+    tw.add_scene("s", R"j({"objects": [{"name": "cam", "position": [1, 0, -10],
+        "components": [{"type": "Camera", "main": true, "size": 5, "min_half_width": 6.67}]}]})j");
+    tw.start("s");
+    Camera* cam = tw.world.main_camera();
+    struct Case {
+        Vec2 screen;
+        float half_w, half_h;
+    } cases[] = {{{1280, 720}, 5 * 1280.f / 720, 5}, {{1024, 768}, 6.67f, 6.67f * 768 / 1024}, {{2520, 1080}, 5 * 2520.f / 1080, 5}};
+    for (auto c : cases) {
+        tw.backend.set_screen_size(c.screen);
+        EXPECT_NEAR(cam->half_extent().x, c.half_w, 1e-4) << c.screen.x;
+        EXPECT_NEAR(cam->half_extent().y, c.half_h, 1e-4) << c.screen.x;
+        Vec3 w = cam->screen_to_world({c.screen.x / 4, c.screen.y / 4}, 10);
+        EXPECT_NEAR(w.x, 1 - c.half_w / 2, 1e-4);
+        EXPECT_NEAR(w.y, c.half_h / 2, 1e-4);
+        EXPECT_NEAR(w.z, 0, 1e-6);
+        Vec2 back = cam->world_to_screen(w);
+        EXPECT_NEAR(back.x, c.screen.x / 4, 1e-2);
+        EXPECT_NEAR(back.y, c.screen.y / 4, 1e-2);
+    }
+}
+
+TEST_F(WorldTest, DrawingOrderPutsCanvasesOnTheSameLineAsSprites) {
+    tw.add_scene("s", scene_with_camera(R"j(
+        {"name": "a", "components": [{"type": "Sprite", "collection": "sprites/test.json", "sprite": "square", "order": 5}]},
+        {"name": "canvas", "components": [{"type": "Canvas", "order": 3}],
+         "children": [{"name": "in", "components": [{"type": "Sprite", "collection": "sprites/test.json", "sprite": "circle", "order": 99}]}]},
+        {"name": "b", "components": [{"type": "Sprite", "collection": "sprites/test.json", "sprite": "pressed", "order": 3}]},
+        {"name": "off", "components": [{"type": "Sprite", "collection": "sprites/test.json", "enabled": false}]})j"));
+    tw.start("s");
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (auto& d : tw.world.draw_list()) out.push_back(*d.image);
+        return out;
+    };
+    // b (free, 3) under the canvas (3), both under a (5).
+    EXPECT_EQ(names(), (std::vector<std::string>{"art/circle.svg", "art/circle.svg", "art/square.svg"}));
+    auto items = tw.world.draw_list();
+    EXPECT_NEAR(items[0].pixel_size.x, 1.2f * 72, 0.01); // "pressed" is 1.2 units at 72 px a unit
+    tw.object("canvas").get<Canvas>()->order = 6;
+    EXPECT_EQ(names().back(), "art/circle.svg");
+    EXPECT_FALSE(tw.object("off").get<Sprite>()->drawn());
+}
+
+TEST_F(WorldTest, MessageControlClicksOnlyWhenReleasedOverItself) {
+    tw.add_scene("s", scene_with_camera(R"j(
+        {"name": "ctl", "components": [{"type": "BoxCollider"}, {"type": "MessageControl", "target": "ctl", "argument": 3}]},
+        {"name": "down", "position": [3, 0, 0], "components": [{"type": "BoxCollider"}, {"type": "MessageControl", "target": "ctl", "on_down": true}]})j"));
+    tw.start("s");
+    // Scene data can't name a handler the target lacks, so set the names here.
+    tw.object("ctl").get<MessageControl>()->message = "go";
+    tw.object("down").get<MessageControl>()->message = "go";
+    // "go" has no receiver, so each send shows as a message event plus one log line.
+    Vec2 at = tw.screen_of(tw.object("ctl"));
+    tw.mouse_down(at);
+    tw.step();
+    tw.mouse_move({1, 1});
+    tw.mouse_up();
+    tw.step();
+    EXPECT_TRUE(tw.recorder.of("message").empty()); // released elsewhere: no click
+    tw.mouse_down(at);
+    tw.step();
+    tw.mouse_up();
+    tw.step();
+    tw.mouse_down(tw.screen_of(tw.object("down")));
+    tw.step();
+    auto messages = tw.recorder.of("message");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].arg, std::optional<std::int32_t>(3));
+    EXPECT_EQ(messages[1].arg, std::nullopt);
+}
