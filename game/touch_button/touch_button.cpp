@@ -1,0 +1,206 @@
+#include "game/touch_button/touch_button.h"
+
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/fault.h"
+#include "engine/input.h"
+#include "engine/object.h"
+#include "engine/sprite.h"
+#include "engine/world.h"
+
+#include <algorithm>
+
+namespace game::touch_button {
+
+namespace {
+
+// Real time is the sum of frame steps; allow for its rounding so that three steps of 1/60 s make
+// 0.05 s, as the scheduler's own waits do.
+constexpr double time_slack = 1e-9;
+
+bool elapsed_less(double elapsed, double seconds) {
+    return elapsed + time_slack < seconds;
+}
+
+} // namespace
+
+void TouchButtonCore::UpdateSpriteIds() {
+    auto id = [this](const std::string& name) -> std::int32_t {
+        if (name.empty()) return -1;
+        if (!sprite || !sprite->collection) return 0;
+        return sprite->collection->id_of(name);
+    };
+    buttonDownSpriteId = id(buttonDownSprite);
+    buttonUpSpriteId = id(buttonUpSprite);
+    buttonPressedSpriteId = id(buttonPressedSprite);
+}
+
+void TouchButtonCore::PlaySound(const engine::AudioClip* clip) {
+    if (!clip) return;
+    if (auto* source = object().get<engine::AudioSource>()) source->play_one_shot(clip);
+}
+
+void TouchButtonCore::on_enable() {
+    // Re-arms a button whose press sequence was cut off by a deactivation.
+    buttonDown = false;
+}
+
+void TouchButtonCore::setup() {
+    if (!viewCamera) {
+        for (engine::Object* o = &object(); o && !viewCamera; o = o->parent())
+            viewCamera = engine::World::camera_on(*o);
+        if (!viewCamera) viewCamera = world().toolkit_camera();
+        if (!viewCamera) viewCamera = world().main_camera();
+    }
+
+    sprite = object().get<engine::Sprite>();
+    if (sprite) UpdateSpriteIds();
+
+    if (!object().get<engine::BoxCollider>()) {
+        auto& box = object().add<engine::BoxCollider>();
+        box.fit_to_object();
+        box.size.z = 0.2f;
+    }
+
+    if ((buttonDownSound || buttonPressedSound || buttonUpSound) && !object().get<engine::AudioSource>()) {
+        auto& source = object().add<engine::AudioSource>();
+        source.play_on_start = false;
+    }
+}
+
+std::optional<float> TouchButtonCore::hit_own(const engine::Ray& ray, float max_distance) const {
+    // A switched-off collider is not hit, as in the world's own ray tests.
+    auto* box = object().get<engine::BoxCollider>();
+    if (!box || !box->enabled()) return std::nullopt;
+    return box->raycast(ray, max_distance);
+}
+
+bool TouchButtonCore::press_lands(engine::Vec2 position) const {
+    engine::Ray ray = viewCamera->screen_ray(position);
+    auto d = hit_own(ray, 1e8f);
+    if (!d) return false;
+    // Anything more than 0.01 units nearer along the ray covers the button.
+    return !world().raycast_any(ray, *d - 0.01f);
+}
+
+void TouchButtonCore::update() {
+    if (buttonDown || !viewCamera) return;
+    const engine::Input& input = world().input();
+    if (input.multi_touch()) {
+        // The count is read again after each touch.
+        for (std::size_t i = 0; i < input.touches().size(); ++i) {
+            const engine::Touch touch = input.touches()[i];
+            if (touch.phase != engine::TouchPhase::began) continue;
+            if (!press_lands(touch.position)) continue;
+            start(coHandleButtonPress(touch.finger_id));
+            return;
+        }
+    }
+    if (input.mouse_went_down() && press_lands(input.mouse_position())) start(coHandleButtonPress(-1));
+}
+
+void TouchButtonCore::send(const std::string& message) {
+    if (!targetObject || message.empty()) return;
+    world().send(*targetObject, message,
+                 ObjectNumber != 0 ? std::optional<std::int32_t>(ObjectNumber) : std::nullopt);
+}
+
+void TouchButtonCore::show(std::int32_t sprite_id) {
+    if (sprite_id != -1 && sprite) sprite->sprite_id = sprite_id;
+}
+
+engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
+    buttonDown = true;
+    bool buttonPressed = true;
+    const engine::Vec3 defaultScale = object().local_scale();
+
+    if (targetScale != 1) co_await coScale(defaultScale, 1, targetScale);
+
+    PlaySound(buttonDownSound);
+    show(buttonDownSpriteId);
+    send(TouchDown);
+    fire(Event::down);
+
+    for (;;) {
+        // Find the pointer: released, or its window position.
+        std::optional<engine::Vec2> position;
+        const engine::Input& input = world().input();
+        if (fingerId == -1) {
+            if (input.mouse_held()) position = input.mouse_position();
+        } else {
+            for (std::size_t i = 0; i < input.touches().size(); ++i) {
+                const engine::Touch& touch = input.touches()[i];
+                if (touch.finger_id != fingerId) continue;
+                if (touch.phase != engine::TouchPhase::ended && touch.phase != engine::TouchPhase::cancelled)
+                    position = touch.position;
+                break;
+            }
+        }
+        if (!position) break;
+
+        // While tracking only the own collider counts: a cover no longer matters.
+        const bool on = hit_own(engine::need(viewCamera, "viewCamera").screen_ray(*position),
+                                std::numeric_limits<float>::infinity())
+                            .has_value();
+        if (!on && buttonPressed) {
+            if (targetScale != 1) {
+                co_await coScale(defaultScale, targetScale, 1);
+                // Early re-arm: a new pointer may start a second press while this one still follows
+                // its pointer.
+                buttonDown = false;
+            }
+            PlaySound(buttonUpSound);
+            show(buttonUpSpriteId);
+            fire(Event::up);
+            buttonPressed = false;
+        } else if (on && !buttonPressed) {
+            if (targetScale != 1) co_await coScale(defaultScale, 1, targetScale);
+            PlaySound(buttonDownSound);
+            show(buttonDownSpriteId);
+            fire(Event::down);
+            buttonPressed = true;
+            fire(Event::auto_fire);
+        } else if (on) {
+            fire(Event::auto_fire);
+        }
+        co_await engine::next_frame();
+    }
+
+    if (buttonPressed) {
+        if (targetScale != 1) co_await coScale(defaultScale, targetScale, 1);
+        PlaySound(buttonPressedSound);
+        show(buttonPressedSpriteId);
+        send(TouchUp);
+        fire(Event::up);
+        fire(Event::pressed);
+        // The TouchUp handler may have hidden the button: then no hold.
+        if (object().active_in_hierarchy()) co_await LocalWaitForSeconds(pressedWaitTime);
+        show(buttonUpSpriteId);
+    }
+    buttonDown = false;
+}
+
+engine::Sequence TouchButtonCore::coScale(engine::Vec3 defaultScale, float startScale, float endScale) {
+    const double t0 = world().real_time();
+    double elapsed = 0;
+    // scaleTime is read again on every step.
+    while (elapsed_less(elapsed, scaleTime)) {
+        const double f = std::clamp(elapsed / scaleTime, 0.0, 1.0);
+        const float factor = startScale + (endScale - startScale) * static_cast<float>(f);
+        object().set_local_scale(defaultScale * factor);
+        co_await engine::next_frame();
+        elapsed = world().real_time() - t0;
+    }
+    object().set_local_scale(defaultScale * endScale);
+}
+
+engine::Sequence TouchButtonCore::LocalWaitForSeconds(float seconds) {
+    const double t0 = world().real_time();
+    double elapsed = 0;
+    while (elapsed_less(elapsed, seconds)) {
+        co_await engine::next_frame();
+        elapsed = world().real_time() - t0;
+    }
+}
+
+} // namespace game::touch_button

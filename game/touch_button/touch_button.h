@@ -1,0 +1,216 @@
+// TouchButton: the push button that finds its own presses.
+//
+// Every frame an enabled button polls the touches that began and a mouse-down, casts a ray from its
+// camera through each and tests it against its own collider (and, for the start of a press, that
+// nothing lies in front). A press runs coHandleButtonPress: the button scales up while held, swaps
+// its sprite picture, plays its sounds, sends `TouchDown` when the press begins and `TouchUp` when
+// the pointer is released over it, and fires its four listener events.
+//
+// There are nine kinds with the same behaviour: the general `TouchButton` and eight owner kinds,
+// one per owner (the category grid and the seven strips). Each kind is a component type of its own,
+// an instantiation of BasicTouchButton over a tag, so one object can carry one of each and
+// `Object::get<Kind>()` finds only that kind. They share TouchButtonCore, which is not registered.
+// The buttons hold no game logic: what a press does is the handler on the target object.
+#pragma once
+
+#include "engine/camera.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/registry.h"
+#include "engine/sequence.h"
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+class AudioClip;
+class Sprite;
+struct Ray;
+} // namespace engine
+
+namespace game::touch_button {
+
+// Listeners called in the order they were added, each with the button that fires.
+template <class Button> class ListenerList {
+  public:
+    using Delegate = std::function<void(Button&)>;
+    using Id = std::uint32_t;
+
+    // Returns an id for remove(); an empty delegate is not added (id 0).
+    Id add(Delegate d) {
+        if (!d) return 0;
+        entries_.push_back({++last_id_, std::move(d)});
+        return last_id_;
+    }
+    void remove(Id id) {
+        std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
+    }
+    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return entries_.size(); }
+
+    // A listener may add or remove listeners: it works on a snapshot, and one removed meanwhile
+    // is not called.
+    void fire(Button& b) const {
+        if (entries_.empty()) return;
+        auto snapshot = entries_;
+        for (auto& e : snapshot)
+            if (contains(e.id)) e.call(b);
+    }
+
+  private:
+    struct Entry {
+        Id id;
+        Delegate call;
+    };
+    bool contains(Id id) const {
+        for (auto& e : entries_)
+            if (e.id == id) return true;
+        return false;
+    }
+    std::vector<Entry> entries_;
+    Id last_id_ = 0;
+};
+
+// Fields and behaviour shared by every kind.
+class TouchButtonCore : public engine::Component {
+  public:
+    enum class Event { pressed, auto_fire, down, up };
+
+    // Designer fields (scene data keys are the field names).
+    engine::Camera* viewCamera = nullptr; // found at setup when empty
+    std::int32_t ObjectNumber = 0;        // sent with both messages when not 0
+    std::string buttonDownSprite;         // sprite name while held; "" keeps the picture
+    std::string buttonUpSprite;           // sprite name at rest
+    std::string buttonPressedSprite;      // sprite name for a while after a completed press
+    // Internal: ids of the three names (-1: no change of picture), see UpdateSpriteIds().
+    std::int32_t buttonDownSpriteId = -1;
+    std::int32_t buttonUpSpriteId = -1;
+    std::int32_t buttonPressedSpriteId = -1;
+    const engine::AudioClip* buttonDownSound = nullptr;    // pointer goes onto the button
+    const engine::AudioClip* buttonUpSound = nullptr;      // pointer slides off the held button
+    const engine::AudioClip* buttonPressedSound = nullptr; // a press completes
+    engine::Object* targetObject = nullptr;                // receives the two messages
+    std::string TouchDown;                                 // handler name sent when a press begins
+    std::string TouchUp;                                   // handler name sent when a press completes
+    // Internal.
+    engine::Sprite* sprite = nullptr; // the object's sprite, found at setup
+    bool buttonDown = false;          // busy: a press sequence owns the button
+    // Designer fields.
+    float targetScale = 1.1f;     // scale factor while held, relative to the scale at the press
+    float scaleTime = 0.05f;      // seconds of real time per scale change
+    float pressedWaitTime = 0.3f; // seconds the pressed picture stays
+
+    // Looks the three sprite names up again (down, up, pressed): "" gives -1, an unknown name
+    // the collection's first sprite (0).
+    void UpdateSpriteIds();
+    // Plays a clip once on the object's audio source, if it has one and the clip is set.
+    void PlaySound(const engine::AudioClip* clip);
+
+    // The press sequence and the two steps it waits on. Times are real seconds.
+    engine::Sequence coHandleButtonPress(int fingerId);
+    engine::Sequence coScale(engine::Vec3 defaultScale, float startScale, float endScale);
+    engine::Sequence LocalWaitForSeconds(float seconds);
+
+    void on_enable() override;
+    void setup() override;
+    void update() override;
+
+  protected:
+    // Calls the kind's listener list for the event.
+    virtual void fire(Event e) = 0;
+
+  private:
+    // Distance to the own collider along the ray, if it is hit within max_distance.
+    std::optional<float> hit_own(const engine::Ray& ray, float max_distance) const;
+    // Whether a press starting at this window point lands on the button (own hit, nothing in front).
+    bool press_lands(engine::Vec2 position) const;
+    void send(const std::string& message);
+    void show(std::int32_t sprite_id);
+};
+
+// One kind of button. The tag only makes the type distinct.
+template <class Tag> class BasicTouchButton final : public TouchButtonCore {
+  public:
+    using ButtonHandlerDelegate = std::function<void(BasicTouchButton&)>;
+    using Listeners = ListenerList<BasicTouchButton>;
+
+    Listeners ButtonPressedEvent;  // a press completes
+    Listeners ButtonAutoFireEvent; // every tracking step with the pointer on the held button
+    Listeners ButtonDownEvent;     // the pointer goes onto the button
+    Listeners ButtonUpEvent;       // the pointer slides off, and a press completes
+
+    static void describe(engine::ComponentInfo<BasicTouchButton>& info) {
+        using B = BasicTouchButton;
+        info.template field<engine::Camera*>("viewCamera", &B::viewCamera)
+            .template field<std::int32_t>("ObjectNumber", &B::ObjectNumber)
+            .template field<std::string>("buttonDownSprite", &B::buttonDownSprite)
+            .template field<std::string>("buttonUpSprite", &B::buttonUpSprite)
+            .template field<std::string>("buttonPressedSprite", &B::buttonPressedSprite)
+            .template field<const engine::AudioClip*>("buttonDownSound", &B::buttonDownSound)
+            .template field<const engine::AudioClip*>("buttonUpSound", &B::buttonUpSound)
+            .template field<const engine::AudioClip*>("buttonPressedSound", &B::buttonPressedSound)
+            .template field<engine::Object*>("targetObject", &B::targetObject)
+            .message_field("TouchDown", &B::TouchDown, &B::targetObject)
+            .message_field("TouchUp", &B::TouchUp, &B::targetObject)
+            .template field<float>("targetScale", &B::targetScale)
+            .template field<float>("scaleTime", &B::scaleTime)
+            .template field<float>("pressedWaitTime", &B::pressedWaitTime);
+    }
+
+  protected:
+    void fire(Event e) override {
+        switch (e) {
+        case Event::pressed:
+            ButtonPressedEvent.fire(*this);
+            break;
+        case Event::auto_fire:
+            ButtonAutoFireEvent.fire(*this);
+            break;
+        case Event::down:
+            ButtonDownEvent.fire(*this);
+            break;
+        case Event::up:
+            ButtonUpEvent.fire(*this);
+            break;
+        }
+    }
+};
+
+namespace kinds {
+struct General {};
+struct MainGridScroll {};
+struct KitchenItems {};
+struct FurnitureItems {};
+struct DecorationItems {};
+struct ClassroomItems {};
+struct WashroomItems {};
+struct RoomTextureItems {};
+struct FloorTextureItems {};
+} // namespace kinds
+
+// The nine kinds, registered under these names.
+using TouchButton = BasicTouchButton<kinds::General>;
+using main_grid_scroll_TouchButton = BasicTouchButton<kinds::MainGridScroll>;
+using Kitchen_items_buttons_TouchButton1 = BasicTouchButton<kinds::KitchenItems>;
+using Furniture_items_buttons_TouchButton2 = BasicTouchButton<kinds::FurnitureItems>;
+using Decoration_items_buttons_TouchButton = BasicTouchButton<kinds::DecorationItems>;
+using Classroom_items_buttons_TouchButton = BasicTouchButton<kinds::ClassroomItems>;
+using Washroom_items_buttons_TouchButton = BasicTouchButton<kinds::WashroomItems>;
+using Room_texture_items_buttons_TouchButton = BasicTouchButton<kinds::RoomTextureItems>;
+using Floor_texture_buttons_TouchButton = BasicTouchButton<kinds::FloorTextureItems>;
+
+// For owners: enables or disables the button of kind `Kind` on an object. Returns false (and
+// changes nothing) when the object carries no button of that kind.
+template <class Kind> bool set_kind_enabled(engine::Object& object, bool enabled) {
+    auto* button = object.get<Kind>();
+    if (!button) return false;
+    button->set_enabled(enabled);
+    return true;
+}
+
+} // namespace game::touch_button
