@@ -1,0 +1,53 @@
+#include "app/build_list.h"
+
+#include <fstream>
+#include <set>
+
+namespace app {
+
+namespace {
+
+engine::Json read_json(const std::filesystem::path& root, const std::string& relative) {
+    std::ifstream in(root / relative);
+    if (!in) throw engine::DataError(relative + ": cannot read " + (root / relative).string());
+    try {
+        return engine::Json::parse(in);
+    } catch (const engine::Json::exception& e) {
+        throw engine::DataError(relative + ": not valid JSON: " + e.what());
+    }
+}
+
+} // namespace
+
+void load_build(engine::World& world, const std::filesystem::path& assets) {
+    const std::string list = "scenes/build.json";
+    engine::Json build = read_json(assets, list);
+    auto bad = [&](const std::string& key, const std::string& why) {
+        return engine::DataError(list + ": key \"" + key + "\": " + why);
+    };
+    if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array() ||
+        build["scenes"].empty())
+        throw bad("scenes", "expected a list of scenes, the start-up scene first");
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < build["scenes"].size(); ++i) {
+        const engine::Json& e = build["scenes"][i];
+        std::string key = "scenes[" + std::to_string(i) + "]";
+        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() ||
+            e["name"].get<std::string>().empty())
+            throw bad(key + ".name", "expected the scene's name");
+        if (!e.contains("file") || !e["file"].is_string())
+            throw bad(key + ".file", "expected the scene file's path");
+        for (auto& [k, v] : e.items())
+            if (k != "name" && k != "file")
+                throw bad(key + "." + k, "unknown key (a scene has name and file)");
+        std::string name = e["name"].get<std::string>();
+        if (!names.insert(name).second) throw bad(key + ".name", "scene \"" + name + "\" is listed twice");
+        std::string file = e["file"].get<std::string>();
+        if (!std::filesystem::is_regular_file(assets / file))
+            throw bad(key + ".file",
+                      "no scene file \"" + file + "\" (looked for " + (assets / file).string() + ")");
+        world.add_scene(name, read_json(assets, file), file);
+    }
+}
+
+} // namespace app

@@ -1,0 +1,28 @@
+// The dollroom program's command line (docs/script-format.md lists the options).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::string script;
+    std::optional<double> fixed_step; // seconds per frame for both clocks
+    std::string trace;
+    std::string log;
+    std::string assets; // empty: found next to the program (see main.cpp)
+    int width = 1280;
+    int height = 720;
+    std::string scene; // empty: the build's first scene
+    bool multi_touch = true;
+    bool help = false;
+};
+
+// Parses the arguments after the program name; nullopt with `error` set for a bad command line.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+std::string usage();
+
+} // namespace app

@@ -1,0 +1,118 @@
+// Scripted runs: the script language (docs/script-format.md), its parser and the runner.
+//
+// A script is read whole before anything runs, so a malformed line stops the program before the
+// first frame. The runner drives the world frame by frame and feeds it input through a
+// ScriptHost, which in the program pushes real SDL events, so scripted input takes the same way
+// as a finger or a mouse. Nothing here includes SDL: tests run scripts on the null backend.
+#pragma once
+
+#include "engine/input.h"
+#include "engine/world.h"
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+struct Command {
+    enum class Kind {
+        wait,
+        frames,
+        click,
+        press,
+        release,
+        mouse_down,
+        mouse_move,
+        mouse_up,
+        touch_down,
+        touch_move,
+        touch_up,
+        touch_cancel,
+        screenshot,
+        dump,
+        expect_scene,
+        expect_active,
+        expect_drawn,
+        expect_log,
+        expect_position,
+        expect_scale,
+        expect_rotation,
+        expect_sprite,
+        quit,
+    };
+    Kind kind = Kind::quit;
+    int line = 0;     // 1-based line number in the script
+    std::string text; // the line as written, without its comment
+    std::string path; // object path; also the scene name, log text or file name
+    std::string name; // expect sprite: the frame name
+    std::int64_t finger = 0;
+    std::optional<engine::Vec2> at; // X Y given instead of a path
+    std::vector<double> values;     // wait seconds, frame count, expected numbers
+    bool flag = false;              // expect active / drawn: the expected value
+};
+
+struct ParseError {
+    int line = 0;
+    std::string why;
+};
+
+struct Script {
+    std::vector<Command> commands;
+    std::vector<ParseError> errors; // every malformed line, in order
+};
+
+Script parse_script(std::string_view text);
+
+// The object a script path names: names joined by '/' from a root, or a bare name found anywhere
+// (an active object first, else the first in tree order).
+engine::Object* find_object(const engine::World& world, std::string_view path);
+// The window point over the centre of an object's collider (its position without one), through
+// the main camera; nullopt without a main camera.
+std::optional<engine::Vec2> screen_point(const engine::World& world, const engine::Object& object);
+
+// Checks one expect command; nullopt when it holds, else what was found.
+std::optional<std::string> check(const Command& expect, const engine::World& world);
+
+// What a script needs from the program besides the world.
+class ScriptHost {
+  public:
+    virtual ~ScriptHost() = default;
+    // Queues an input event; the world sees it at its next frame.
+    virtual void inject(const engine::InputEvent& e) = 0;
+    // Writes the current picture to a PNG; false with a reason when that fails.
+    virtual bool screenshot(const std::string& file, std::string& error) = 0;
+};
+
+class ScriptRunner {
+  public:
+    // `report` gets one line per failed step; `script_name` starts those lines.
+    ScriptRunner(engine::World& world, ScriptHost& host, double step, std::ostream& report,
+                 std::string script_name);
+
+    // Runs the commands in order, until the end, a quit line, or the world asking to quit (the
+    // window closed). Returns the number of failed steps.
+    int run(const std::vector<Command>& commands);
+
+  private:
+    void frame();
+    void run_one(const Command& c);
+    void fail(const Command& c, const std::string& why);
+    std::optional<engine::Vec2> target(const Command& c);
+    engine::Vec2 finger_position(std::int64_t finger) const;
+
+    engine::World& world_;
+    ScriptHost& host_;
+    double step_;
+    std::ostream& report_;
+    std::string script_name_;
+    int failures_ = 0;
+    bool stopped_ = false;
+    engine::Vec2 mouse_;
+    std::vector<std::pair<std::int64_t, engine::Vec2>> fingers_;
+};
+
+} // namespace app

@@ -1,0 +1,67 @@
+// The SDL2 backend: window, renderer, input events, SDL2_mixer audio, addresses and screenshots.
+//
+// One code path serves play and headless runs: headless sets SDL's offscreen video driver, the
+// software renderer and the dummy audio driver before SDL starts, so no display or sound card is
+// needed. Input is built from SDL's event queue only (never from SDL's own mouse state), so the
+// synthetic events a script pushes with inject() go exactly the way real ones do. This is the only
+// code that includes SDL headers; the header itself keeps them out.
+#pragma once
+
+#include "engine/backend.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct SdlOptions {
+    bool headless = false;
+    int width = 1280; // window size in window pixels
+    int height = 720;
+    std::string title = "Doll Room";
+    std::string assets; // folder that DrawItem images and clip paths are relative to
+};
+
+class SdlBackend : public Backend, public AudioOut {
+  public:
+    // Opens the window and renderer; throws std::runtime_error with SDL's reason when that fails.
+    // A missing audio device is not fatal: one log line, then silence.
+    explicit SdlBackend(const SdlOptions& options);
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+    ~SdlBackend() override;
+
+    void poll(std::vector<InputEvent>& events, bool& quit) override;
+    Vec2 screen_size() const override;
+    void draw(const std::vector<DrawItem>& items) override;
+    AudioOut& audio() override { return *this; }
+    // SDL_OpenURL in a window; headless runs only record the address and report success.
+    bool open_url(const std::string& url) override;
+
+    int start(const AudioClip& clip, bool loop, float volume) override;
+    void pause(int voice) override;
+    void resume(int voice) override;
+    void stop(int voice) override;
+    bool playing(int voice) const override;
+
+    // Where the backend's own messages go (a missing image, no audio device); messages written
+    // before this is set are handed over when it is.
+    void set_log(std::function<void(const std::string&)> log);
+    // Pushes a synthetic event onto SDL's queue, built as the platform would build it (mouse
+    // events from mouse 0, finger events from a fake touch device with normalised positions); the
+    // next poll() turns it back into `e`.
+    void inject(const InputEvent& e);
+    // Draws the last frame again and writes it to a PNG; false with a reason when that fails.
+    bool screenshot(const std::string& file, std::string& error);
+    // Addresses a headless run was asked to open.
+    const std::vector<std::string>& recorded_urls() const;
+    bool audio_open() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine
