@@ -14,13 +14,9 @@ namespace game::touch_button {
 
 namespace {
 
-// Real time is the sum of frame steps; allow for its rounding so that three steps of 1/60 s make
-// 0.05 s, as the scheduler's own waits do.
-constexpr double time_slack = 1e-9;
-
-bool elapsed_less(double elapsed, double seconds) {
-    return elapsed + time_slack < seconds;
-}
+// Elapsed real time is compared at the precision of the designer's float setting, so that the
+// rounding of a sum of frame steps doesn't add a frame (18 steps of 1/60 s make 0.3 s).
+bool elapsed_less(double elapsed, float seconds) { return static_cast<float>(elapsed) < seconds; }
 
 } // namespace
 
@@ -185,8 +181,8 @@ engine::Sequence TouchButtonCore::coScale(engine::Vec3 defaultScale, float start
     double elapsed = 0;
     // scaleTime is read again on every step.
     while (elapsed_less(elapsed, scaleTime)) {
-        const double f = std::clamp(elapsed / scaleTime, 0.0, 1.0);
-        const float factor = startScale + (endScale - startScale) * static_cast<float>(f);
+        const float f = std::clamp(static_cast<float>(elapsed) / scaleTime, 0.0f, 1.0f);
+        const float factor = startScale + (endScale - startScale) * f;
         object().set_local_scale(defaultScale * factor);
         co_await engine::next_frame();
         elapsed = world().real_time() - t0;
