@@ -16,7 +16,9 @@ namespace {
 
 // Elapsed real time is compared at the precision of the designer's float setting, so that the
 // rounding of a sum of frame steps doesn't add a frame (18 steps of 1/60 s make 0.3 s).
-bool elapsed_less(double elapsed, float seconds) { return static_cast<float>(elapsed) < seconds; }
+bool elapsed_less(double elapsed, float seconds) {
+    return static_cast<float>(elapsed) < seconds;
+}
 
 } // namespace
 
