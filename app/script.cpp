@@ -104,7 +104,9 @@ std::string num(double v) {
 
 // Parses one non-empty line into c; returns why it is malformed, or an empty string.
 std::string parse_line(std::string_view line, Command& c) {
-    auto [word, rest] = split_first(line);
+    // Plain variables, not a structured binding: the lambdas below capture them.
+    auto split = split_first(line);
+    std::string_view word = split.first, rest = split.second;
     auto no_args = [&](Kind k) -> std::string {
         c.kind = k;
         return rest.empty() ? "" : std::string(word) + " takes nothing after it";
