@@ -57,8 +57,8 @@ class parents_gate : public engine::Component {
     engine::Object* panel = nullptr;            // "panel": the hidden panel with the links
     engine::Object* ring = nullptr;             // "ring": grows over the button while it is held
     float hold_seconds = 3;                     // "hold_seconds": game seconds to hold
-    float ring_start_scale = 0.2f;              // "ring_start_scale": the ring's scale at the press
-    float ring_end_scale = 1.3f;                // "ring_end_scale": its scale when the panel opens
+    float ring_start_scale = 1.0f;              // "ring_start_scale": the ring's scale at the press
+    float ring_end_scale = 1.8f;                // "ring_end_scale": its scale when the panel opens
     engine::AudioSource* open_sound = nullptr;  // "open_sound": played when the panel opens
     engine::AudioSource* close_sound = nullptr; // "close_sound": played when it is closed
 
