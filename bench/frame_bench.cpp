@@ -29,11 +29,13 @@ Json scene_of(int n) {
                        {"components", Json::array({{{"type", "Camera"}, {"main", true}, {"size", 5}}})}});
     for (int i = 0; i < n; ++i) {
         float x = static_cast<float>(i % 100) * 0.1f - 5, y = static_cast<float>(i / 100 % 100) * 0.1f - 5;
-        objects.push_back({{"name", "o" + std::to_string(i)},
-                           {"position", {x, y, 0}},
-                           {"components", Json::array({{{"type", "Sprite"}, {"collection", "sprites/test.json"}, {"order", i % 7}},
-                                                       {{"type", "BoxCollider"}},
-                                                       {{"type", "Spinner"}}})}});
+        objects.push_back(
+            {{"name", "o" + std::to_string(i)},
+             {"position", {x, y, 0}},
+             {"components",
+              Json::array({{{"type", "Sprite"}, {"collection", "sprites/test.json"}, {"order", i % 7}},
+                           {{"type", "BoxCollider"}},
+                           {{"type", "Spinner"}}})}});
     }
     return {{"objects", objects}};
 }
@@ -63,7 +65,8 @@ BENCHMARK(BM_FrameUpdate)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark
 
 void BM_DrawList(benchmark::State& state) {
     Bench b(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(b.world.draw_list());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.world.draw_list());
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DrawList)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oNLogN);

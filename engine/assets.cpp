@@ -22,16 +22,20 @@ const SpriteCollection& Assets::collection(const std::string& path) {
     auto bad = [&](const std::string& key, const std::string& what) {
         return DataError("sprite collection \"" + path + "\": key \"" + key + "\": " + what);
     };
-    if (!j.is_object() || !j.contains("frames") || !j["frames"].is_array()) throw bad("frames", "expected a list of frames");
+    if (!j.is_object() || !j.contains("frames") || !j["frames"].is_array())
+        throw bad("frames", "expected a list of frames");
     for (std::size_t i = 0; i < j["frames"].size(); ++i) {
         const Json& f = j["frames"][i];
         std::string key = "frames[" + std::to_string(i) + "]";
-        if (!f.is_object() || !f.contains("name") || !f["name"].is_string()) throw bad(key + ".name", "expected a name");
-        if (!f.contains("image") || !f["image"].is_string()) throw bad(key + ".image", "expected an image path");
-        if (!f.contains("size") || !f["size"].is_array() || f["size"].size() != 2 || !f["size"][0].is_number() ||
-            !f["size"][1].is_number())
+        if (!f.is_object() || !f.contains("name") || !f["name"].is_string())
+            throw bad(key + ".name", "expected a name");
+        if (!f.contains("image") || !f["image"].is_string())
+            throw bad(key + ".image", "expected an image path");
+        if (!f.contains("size") || !f["size"].is_array() || f["size"].size() != 2 ||
+            !f["size"][0].is_number() || !f["size"][1].is_number())
             throw bad(key + ".size", "expected [width, height] in world units");
-        SpriteCollection::Frame frame{f["name"].get<std::string>(), f["image"].get<std::string>(),
+        SpriteCollection::Frame frame{f["name"].get<std::string>(),
+                                      f["image"].get<std::string>(),
                                       {f["size"][0].get<float>(), f["size"][1].get<float>()}};
         if (!std::filesystem::exists(resolve(frame.image)))
             throw bad(key + ".image", "missing asset \"" + frame.image + "\"");

@@ -18,12 +18,12 @@ class Camera : public Component {
   public:
     static void describe(ComponentInfo<Camera>& info);
 
-    bool main = false;          // "main": the scene's main camera
-    bool toolkit = false;       // "toolkit": the sprite toolkit's current camera
-    bool orthographic = true;   // "orthographic"
-    float size = 5;             // "size": half the view height in world units (orthographic)
-    float min_half_width = 0;   // "min_half_width": world units (orthographic)
-    float field_of_view = 60;   // "field_of_view": vertical, degrees (perspective)
+    bool main = false;        // "main": the scene's main camera
+    bool toolkit = false;     // "toolkit": the sprite toolkit's current camera
+    bool orthographic = true; // "orthographic"
+    float size = 5;           // "size": half the view height in world units (orthographic)
+    float min_half_width = 0; // "min_half_width": world units (orthographic)
+    float field_of_view = 60; // "field_of_view": vertical, degrees (perspective)
 
     // Half width and height of the view at depth 1 (perspective) or of the view (orthographic).
     Vec2 half_extent() const;
@@ -40,8 +40,8 @@ class BoxCollider : public Component {
   public:
     static void describe(ComponentInfo<BoxCollider>& info);
 
-    Vec3 center;           // "center": local units
-    Vec3 size{1, 1, 1};    // "size": local units
+    Vec3 center;        // "center": local units
+    Vec3 size{1, 1, 1}; // "size": local units
 
     // Distance along the ray to the box, if it is hit within max_distance.
     std::optional<float> raycast(const Ray& ray, float max_distance) const;

@@ -6,11 +6,17 @@
 
 namespace engine {
 
-World& Component::world() const { return object_->world(); }
+World& Component::world() const {
+    return object_->world();
+}
 
-const std::string& Component::type_name() const { return info_->name; }
+const std::string& Component::type_name() const {
+    return info_->name;
+}
 
-bool Component::is_active_and_enabled() const { return enabled_ && object_->active_in_hierarchy(); }
+bool Component::is_active_and_enabled() const {
+    return enabled_ && object_->active_in_hierarchy();
+}
 
 void Component::set_enabled(bool enabled) {
     if (enabled_ == enabled) return;

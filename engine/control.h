@@ -15,10 +15,10 @@ class MessageControl : public Component {
   public:
     static void describe(ComponentInfo<MessageControl>& info);
 
-    Object* target = nullptr; // "target"
-    std::string message;      // "message": a handler the target answers
+    Object* target = nullptr;  // "target"
+    std::string message;       // "message": a handler the target answers
     std::int32_t argument = 0; // "argument": 0 sends none
-    bool on_down = false;     // "on_down"
+    bool on_down = false;      // "on_down"
 
     void pointer_down(const Pointer& p) override;
     void pointer_up(const Pointer& p) override;

@@ -28,7 +28,8 @@ Json World::dump() const {
                 cj["type"] = c->type_name();
                 cj["enabled"] = c->enabled();
                 Json fields = Json::object();
-                for (auto& f : c->info().fields) fields[f->name] = f->dump(*c);
+                for (auto& f : c->info().fields)
+                    fields[f->name] = f->dump(*c);
                 cj["fields"] = std::move(fields);
                 comps.push_back(std::move(cj));
             }

@@ -64,7 +64,8 @@ void Input::apply(const std::vector<InputEvent>& incoming) {
             if (it != fingers_.end()) break;
             // Finger ids are small numbers, the lowest free one, as on phones.
             int id = 0;
-            while (std::any_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id; })) ++id;
+            while (std::any_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id; }))
+                ++id;
             fingers_.push_back({e.finger, id, e.position, TouchPhase::began});
             break;
         }
@@ -89,7 +90,8 @@ void Input::apply(const std::vector<InputEvent>& incoming) {
     }
 
     touches_.clear();
-    for (const auto& f : fingers_) touches_.push_back({f.id, f.phase, f.position});
+    for (const auto& f : fingers_)
+        touches_.push_back({f.id, f.phase, f.position});
 }
 
 void Input::reset() {

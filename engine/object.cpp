@@ -12,7 +12,9 @@ Object::Object(Scene& scene, std::string name) : scene_(&scene), name_(std::move
 
 Object::~Object() = default;
 
-World& Object::world() const { return scene_->world(); }
+World& Object::world() const {
+    return scene_->world();
+}
 
 std::string Object::path() const {
     if (!parent_) return name_;
@@ -33,7 +35,8 @@ void Object::set_parent(Object* parent) {
     std::erase(from, this);
     parent_ = parent;
     (parent ? parent->children_ : scene_->roots_).push_back(this);
-    if (scene_->live() && !destroyed_) update_hierarchy_activation(parent ? parent->active_in_hierarchy_ : true);
+    if (scene_->live() && !destroyed_)
+        update_hierarchy_activation(parent ? parent->active_in_hierarchy_ : true);
 }
 
 void Object::set_active(bool active) {
@@ -52,16 +55,20 @@ void Object::update_hierarchy_activation(bool parent_active) {
         else
             world().deactivated(*this);
     }
-    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->update_hierarchy_activation(active_in_hierarchy_);
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        children_[i]->update_hierarchy_activation(active_in_hierarchy_);
 }
 
 Mat4 Object::world_matrix() const {
     Mat4 m = local_matrix();
-    for (Object* p = parent_; p; p = p->parent_) m = p->local_matrix() * m;
+    for (Object* p = parent_; p; p = p->parent_)
+        m = p->local_matrix() * m;
     return m;
 }
 
-Vec3 Object::world_position() const { return parent_ ? parent_->world_matrix().point(position_) : position_; }
+Vec3 Object::world_position() const {
+    return parent_ ? parent_->world_matrix().point(position_) : position_;
+}
 
 void Object::set_world_position(Vec3 p) {
     position_ = parent_ ? parent_->world_matrix().inverse().point(p) : p;
@@ -69,7 +76,8 @@ void Object::set_world_position(Vec3 p) {
 
 float Object::world_rotation_z() const {
     float z = rotation_.z;
-    for (Object* p = parent_; p; p = p->parent_) z += p->rotation_.z;
+    for (Object* p = parent_; p; p = p->parent_)
+        z += p->rotation_.z;
     return z;
 }
 

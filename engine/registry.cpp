@@ -35,7 +35,9 @@ void FieldTraits<Object*>::load(const Json& j, Object*& v, LoadContext& ctx) {
     ctx.defer_object(j.get<std::string>(), [&v](Object* o) { v = o; });
 }
 
-Json FieldTraits<Object*>::dump(const Object* v) { return v ? Json(v->path()) : Json(nullptr); }
+Json FieldTraits<Object*>::dump(const Object* v) {
+    return v ? Json(v->path()) : Json(nullptr);
+}
 
 void FieldTraits<const SpriteCollection*>::load(const Json& j, const SpriteCollection*& v, LoadContext& ctx) {
     if (j.is_null()) {
@@ -59,7 +61,9 @@ void FieldTraits<const AudioClip*>::load(const Json& j, const AudioClip*& v, Loa
     v = ctx.clip(j.get<std::string>());
 }
 
-Json FieldTraits<const AudioClip*>::dump(const AudioClip* v) { return v ? Json(v->path) : Json(nullptr); }
+Json FieldTraits<const AudioClip*>::dump(const AudioClip* v) {
+    return v ? Json(v->path) : Json(nullptr);
+}
 
 const FieldBase* ComponentInfoBase::field(std::string_view n) const {
     for (auto& f : fields)
@@ -87,7 +91,8 @@ const ComponentInfoBase* Registry::find(const std::type_info& type) const {
 
 std::vector<std::string> Registry::names() const {
     std::vector<std::string> out;
-    for (auto& i : infos_) out.push_back(i->name);
+    for (auto& i : infos_)
+        out.push_back(i->name);
     return out;
 }
 

@@ -159,7 +159,8 @@ template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                 }
         }
         std::string known;
-        for (auto n : names) known += (known.empty() ? "" : ", ") + std::string(n);
+        for (auto n : names)
+            known += (known.empty() ? "" : ", ") + std::string(n);
         throw DataError("expected one of: " + known);
     }
     static Json dump(E v) {
@@ -260,10 +261,10 @@ template <class T> struct ComponentInfo : ComponentInfoBase {
     }
 
     ComponentInfo& load_key(std::string key, std::function<void(T&, const Json&, LoadContext&)> hook) {
-        load_keys.emplace_back(std::move(key), [hook = std::move(hook)](Component& c, const Json& j,
-                                                                         LoadContext& ctx) {
-            hook(static_cast<T&>(c), j, ctx);
-        });
+        load_keys.emplace_back(std::move(key),
+                               [hook = std::move(hook)](Component& c, const Json& j, LoadContext& ctx) {
+                                   hook(static_cast<T&>(c), j, ctx);
+                               });
         return *this;
     }
 };

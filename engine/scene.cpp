@@ -4,7 +4,8 @@ namespace engine {
 
 Scene::~Scene() {
     // Components go before objects so that none sees a half-destroyed neighbour.
-    for (auto& o : all_) o->components_.clear();
+    for (auto& o : all_)
+        o->components_.clear();
 }
 
 Object& Scene::create(std::string name, Object* parent) {
@@ -23,9 +24,11 @@ Object* Scene::find(std::string_view name) const {
             found = &o;
             return;
         }
-        for (Object* c : o.children()) self(self, *c);
+        for (Object* c : o.children())
+            self(self, *c);
     };
-    for (Object* r : roots_) look(look, *r);
+    for (Object* r : roots_)
+        look(look, *r);
     return found;
 }
 

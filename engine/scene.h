@@ -36,7 +36,8 @@ class Scene {
     Object* find_path(std::string_view path) const;
     // Calls f for every object that is not destroyed, in tree order.
     template <class F> void walk(F&& f) const {
-        for (Object* r : roots_) walk_from(*r, f);
+        for (Object* r : roots_)
+            walk_from(*r, f);
     }
 
   private:
@@ -44,7 +45,8 @@ class Scene {
     friend class Object;
     template <class F> static void walk_from(Object& o, F& f) {
         f(o);
-        for (std::size_t i = 0; i < o.children().size(); ++i) walk_from(*o.children()[i], f);
+        for (std::size_t i = 0; i < o.children().size(); ++i)
+            walk_from(*o.children()[i], f);
     }
     World* world_;
     std::string name_;

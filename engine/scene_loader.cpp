@@ -8,7 +8,9 @@ namespace engine {
 
 namespace {
 
-std::string quote(const std::string& s) { return "\"" + s + "\""; }
+std::string quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 class Loader final : public LoadContext {
   public:
@@ -23,7 +25,8 @@ class Loader final : public LoadContext {
 
     void load_objects(const Json& list, Object* parent, const std::string& key) {
         if (!list.is_array()) fail(parent ? parent->path() : "", key, "expected a list of objects");
-        for (std::size_t i = 0; i < list.size(); ++i) load_object(list[i], parent, key + "[" + std::to_string(i) + "]");
+        for (std::size_t i = 0; i < list.size(); ++i)
+            load_object(list[i], parent, key + "[" + std::to_string(i) + "]");
     }
 
     void load_object(const Json& j, Object* parent, const std::string& key) {
@@ -77,8 +80,10 @@ class Loader final : public LoadContext {
         const ComponentInfoBase* info = world_.registry().find(t->get<std::string>());
         if (!info) {
             std::string known;
-            for (auto& n : world_.registry().names()) known += (known.empty() ? "" : ", ") + n;
-            fail(path, key + ".type", "unknown component type " + quote(t->get<std::string>()) + " (known: " + known + ")");
+            for (auto& n : world_.registry().names())
+                known += (known.empty() ? "" : ", ") + n;
+            fail(path, key + ".type",
+                 "unknown component type " + quote(t->get<std::string>()) + " (known: " + known + ")");
         }
         auto c = info->create();
         Component& comp = *c;
@@ -103,8 +108,10 @@ class Loader final : public LoadContext {
                         }
                     if (!found) {
                         std::string known;
-                        for (auto& f2 : info->fields) known += (known.empty() ? "" : ", ") + f2->name;
-                        for (auto& lk : info->load_keys) known += (known.empty() ? "" : ", ") + lk.first;
+                        for (auto& f2 : info->fields)
+                            known += (known.empty() ? "" : ", ") + f2->name;
+                        for (auto& lk : info->load_keys)
+                            known += (known.empty() ? "" : ", ") + lk.first;
                         throw DataError("unknown field of " + info->name +
                                         (known.empty() ? " (it has none)" : " (fields: " + known + ")"));
                     }
@@ -114,7 +121,8 @@ class Loader final : public LoadContext {
             }
         }
         current_ = {path, key};
-        for (auto& check : info->load_checks) check(comp, *this);
+        for (auto& check : info->load_checks)
+            check(comp, *this);
     }
 
     void resolve() {
@@ -142,7 +150,9 @@ class Loader final : public LoadContext {
     void defer_check(std::function<void()> check) override {
         checks_.push_back({current_.object, current_.key, std::move(check)});
     }
-    const SpriteCollection* collection(const std::string& path) override { return &world_.assets().collection(path); }
+    const SpriteCollection* collection(const std::string& path) override {
+        return &world_.assets().collection(path);
+    }
     const AudioClip* clip(const std::string& path) override { return &world_.assets().clip(path); }
     std::string type_name(const std::type_info& type) const override {
         const ComponentInfoBase* info = world_.registry().find(type);

@@ -4,8 +4,8 @@
 
 namespace engine {
 
-std::coroutine_handle<> Sequence::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+std::coroutine_handle<>
+Sequence::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
     auto& p = h.promise();
     if (p.continuation) return p.continuation;
     if (p.slot) p.slot->done = true;
@@ -80,11 +80,13 @@ void Scheduler::sweep() {
                                       [](const auto& s) { return !(s->done || s->cancelled); });
     std::move(keep, slots_.end(), std::back_inserter(dead));
     slots_.erase(keep, slots_.end());
-    for (auto& s : dead) s->root.destroy();
+    for (auto& s : dead)
+        s->root.destroy();
 }
 
 void Scheduler::clear() {
-    for (auto& s : slots_) s->cancelled = true;
+    for (auto& s : slots_)
+        s->cancelled = true;
     sweep();
 }
 

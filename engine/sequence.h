@@ -124,9 +124,15 @@ struct WaitAwaiter {
     void await_resume() noexcept {}
 };
 
-inline WaitAwaiter wait(GameSeconds s) { return {SequenceSlot::Wake::game, s.value}; }
-inline WaitAwaiter wait(RealSeconds s) { return {SequenceSlot::Wake::real, s.value}; }
-inline WaitAwaiter next_frame() { return {SequenceSlot::Wake::frame, 0}; }
+inline WaitAwaiter wait(GameSeconds s) {
+    return {SequenceSlot::Wake::game, s.value};
+}
+inline WaitAwaiter wait(RealSeconds s) {
+    return {SequenceSlot::Wake::real, s.value};
+}
+inline WaitAwaiter next_frame() {
+    return {SequenceSlot::Wake::frame, 0};
+}
 
 // Runs the sequences of one world. The world owns it and tells it the time of each frame.
 class Scheduler {

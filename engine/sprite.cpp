@@ -13,7 +13,9 @@ const SpriteCollection::Frame* SpriteCollection::frame(int id) const {
     return &frames[static_cast<std::size_t>(id)];
 }
 
-const SpriteCollection::Frame* Sprite::frame() const { return collection ? collection->frame(sprite_id) : nullptr; }
+const SpriteCollection::Frame* Sprite::frame() const {
+    return collection ? collection->frame(sprite_id) : nullptr;
+}
 
 void Sprite::describe(ComponentInfo<Sprite>& info) {
     info.field("collection", &Sprite::collection)
@@ -35,6 +37,8 @@ void Sprite::describe(ComponentInfo<Sprite>& info) {
         });
 }
 
-void Canvas::describe(ComponentInfo<Canvas>& info) { info.field("order", &Canvas::order); }
+void Canvas::describe(ComponentInfo<Canvas>& info) {
+    info.field("order", &Canvas::order);
+}
 
 } // namespace engine

@@ -85,7 +85,8 @@ void World::frame(double dt) {
 void World::switch_scene() {
     std::string name = std::move(*requested_);
     requested_.reset();
-    auto entry = std::find_if(build_.begin(), build_.end(), [&](const SceneEntry& e) { return e.name == name; });
+    auto entry =
+        std::find_if(build_.begin(), build_.end(), [&](const SceneEntry& e) { return e.name == name; });
     scheduler_.clear();
     tweens_->clear();
     captures_.clear();
@@ -93,13 +94,15 @@ void World::switch_scene() {
     destroy_queue_.clear();
     scene_.reset();
     scene_ = SceneLoader::load(*this, entry->name, entry->data, entry->file);
-    for (auto* s : sinks_) s->scene_started(name);
+    for (auto* s : sinks_)
+        s->scene_started(name);
     go_live(*scene_);
 }
 
 void World::go_live(Scene& scene) {
     scene.live_ = true;
-    for (std::size_t i = 0; i < scene.roots_.size(); ++i) scene.roots_[i]->update_hierarchy_activation(true);
+    for (std::size_t i = 0; i < scene.roots_.size(); ++i)
+        scene.roots_[i]->update_hierarchy_activation(true);
 }
 
 void World::activated(Object& o) {
@@ -181,16 +184,24 @@ void World::deliver_pointers() {
     };
 
     Vec2 mouse = input_.mouse_position();
-    if (input_.mouse_went_down()) press(-1, mouse);
-    else if (input_.mouse_held()) held(-1, mouse);
+    if (input_.mouse_went_down())
+        press(-1, mouse);
+    else if (input_.mouse_held())
+        held(-1, mouse);
     if (input_.mouse_went_up()) release(-1, mouse);
     for (const Touch& t : input_.touches()) {
         switch (t.phase) {
-        case TouchPhase::began: press(t.finger_id, t.position); break;
+        case TouchPhase::began:
+            press(t.finger_id, t.position);
+            break;
         case TouchPhase::moved:
-        case TouchPhase::stationary: held(t.finger_id, t.position); break;
+        case TouchPhase::stationary:
+            held(t.finger_id, t.position);
+            break;
         case TouchPhase::ended:
-        case TouchPhase::cancelled: release(t.finger_id, t.position); break;
+        case TouchPhase::cancelled:
+            release(t.finger_id, t.position);
+            break;
         }
     }
 }
@@ -221,7 +232,8 @@ void World::destroy(Object& object) {
         Object* o = stack.back();
         stack.pop_back();
         o->destroyed_ = true;
-        for (Object* c : o->children_) stack.push_back(c);
+        for (Object* c : o->children_)
+            stack.push_back(c);
     }
     destroy_queue_.push_back(&object);
     scheduler_.cancel_if([](Component* c) { return c->object().destroyed(); });
@@ -264,7 +276,8 @@ Object& copy_tree(Scene& scene, const Object& from, Object* parent, CopyTable& t
         table.components[c.get()] = made.get();
         to.attach_loaded(std::move(made), c->info());
     }
-    for (Object* child : from.children()) copy_tree(scene, *child, &to, table, false);
+    for (Object* child : from.children())
+        copy_tree(scene, *child, &to, table, false);
     return to;
 }
 
@@ -274,9 +287,11 @@ void copy_fields(const Object& from, CopyTable& table) {
         const Component& src = *from.components()[i];
         Component& dst = *to->components()[i];
         dst.set_enabled(src.enabled());
-        for (auto& f : src.info().fields) f->copy(src, dst, table);
+        for (auto& f : src.info().fields)
+            f->copy(src, dst, table);
     }
-    for (Object* child : from.children()) copy_fields(*child, table);
+    for (Object* child : from.children())
+        copy_fields(*child, table);
 }
 
 } // namespace
@@ -300,7 +315,8 @@ Object& World::instantiate(const Object& original) {
 }
 
 bool World::send(Object& target, std::string_view handler, std::optional<std::int32_t> arg) {
-    for (auto* s : sinks_) s->message(target.path(), std::string(handler), arg);
+    for (auto* s : sinks_)
+        s->message(target.path(), std::string(handler), arg);
     bool received = false;
     for (std::size_t i = 0; i < target.components_.size(); ++i) {
         Component& c = *target.components_[i];
@@ -357,21 +373,25 @@ std::optional<RayHit> World::raycast(const Ray& ray, float max_distance) const {
 void World::log(const std::string& line) {
     log_lines_.push_back(line);
     if (log_to_stderr_) std::cerr << line << '\n';
-    for (auto* s : sinks_) s->logged(line);
+    for (auto* s : sinks_)
+        s->logged(line);
 }
 
 void World::report_fault(Component& c, std::string_view what, const std::string& error) {
-    log("error: " + c.type_name() + " on \"" + c.object().path() + "\" stopped in " + std::string(what) + ": " + error);
+    log("error: " + c.type_name() + " on \"" + c.object().path() + "\" stopped in " + std::string(what) +
+        ": " + error);
 }
 
 int World::play_sound(const AudioClip& clip, const Object& source, bool loop, float volume) {
-    for (auto* s : sinks_) s->sound(clip.path, source.path());
+    for (auto* s : sinks_)
+        s->sound(clip.path, source.path());
     return backend_.audio().start(clip, loop, volume);
 }
 
 bool World::open_url(const std::string& url) {
     bool ok = backend_.open_url(url);
-    for (auto* s : sinks_) s->url(url, ok);
+    for (auto* s : sinks_)
+        s->url(url, ok);
     return ok;
 }
 
@@ -403,7 +423,8 @@ std::vector<DrawItem> World::draw_list() const {
             d.image = &f->image;
             d.alpha = s->alpha;
             Vec3 local[4] = {{-hw, hh, 0}, {hw, hh, 0}, {hw, -hh, 0}, {-hw, -hh, 0}};
-            for (int k = 0; k < 4; ++k) d.corners[k] = cam->world_to_screen(m.point(local[k]));
+            for (int k = 0; k < 4; ++k)
+                d.corners[k] = cam->world_to_screen(m.point(local[k]));
             auto dist = [](Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); };
             d.pixel_size = {dist(d.corners[0], d.corners[1]), dist(d.corners[1], d.corners[2])};
             if (canvas)
@@ -411,9 +432,11 @@ std::vector<DrawItem> World::draw_list() const {
             else
                 keyed.push_back({s->order, 0, 0, index++, d});
         }
-        for (Object* child : o.children_) self(self, *child, m, canvas);
+        for (Object* child : o.children_)
+            self(self, *child, m, canvas);
     };
-    for (Object* r : scene_->roots_) visit(visit, *r, Mat4{}, nullptr);
+    for (Object* r : scene_->roots_)
+        visit(visit, *r, Mat4{}, nullptr);
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.in_canvas != b.in_canvas) return a.in_canvas < b.in_canvas;
@@ -421,7 +444,8 @@ std::vector<DrawItem> World::draw_list() const {
         return a.index < b.index;
     });
     items.reserve(keyed.size());
-    for (auto& k : keyed) items.push_back(k.item);
+    for (auto& k : keyed)
+        items.push_back(k.item);
     return items;
 }
 

@@ -100,7 +100,9 @@ class World {
     // The camera on an object, if it has one that is enabled.
     static Camera* camera_on(const Object& object);
     std::optional<RayHit> raycast(const Ray& ray, float max_distance) const;
-    bool raycast_any(const Ray& ray, float max_distance) const { return raycast(ray, max_distance).has_value(); }
+    bool raycast_any(const Ray& ray, float max_distance) const {
+        return raycast(ray, max_distance).has_value();
+    }
 
     // The debug log: stderr, the sinks, and the lines kept for scripted checks.
     void log(const std::string& line);

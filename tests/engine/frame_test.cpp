@@ -44,13 +44,14 @@ TEST(FrameTest, PhasesRunInOrder) {
     journal = &log;
     TestWorld tw;
     tw.registry.add<Phases>("Phases");
-    tw.add_scene("s", scene_with_camera(R"j({"name": "p", "components": [{"type": "BoxCollider"}, {"type": "Phases"}]})j"));
+    tw.add_scene("s", scene_with_camera(
+                          R"j({"name": "p", "components": [{"type": "BoxCollider"}, {"type": "Phases"}]})j"));
     tw.start("s");
     tw.mouse_down(tw.screen_of(tw.object("p")));
     tw.step();
     journal = nullptr;
-    std::vector<std::string> want{"scene_start 0", "setup 0", "update 0", "pointer 1", "update 1", "sequence 1",
-                                  "not moved yet 1"};
+    std::vector<std::string> want{"scene_start 0", "setup 0",    "update 0",       "pointer 1",
+                                  "update 1",      "sequence 1", "not moved yet 1"};
     ASSERT_GE(log.size(), want.size());
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + static_cast<long>(want.size())), want);
     EXPECT_EQ(tw.recorder.texts("scene"), std::vector<std::string>{"s"});

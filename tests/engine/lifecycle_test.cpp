@@ -48,7 +48,8 @@ TEST_F(LifecycleTest, HooksRunInTheDocumentedOrder) {
          "children": [{"name": "b", "components": [{"type": "Probe", "tag": "b", "enabled": false}]}]},
         {"name": "h", "active": false, "components": [{"type": "Probe", "tag": "h"}]})"));
     tw.start("s");
-    EXPECT_EQ(log, (std::vector<std::string>{"a:scene_start", "a:on_enable", "b:scene_start", "a:setup", "a:update"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:scene_start", "a:on_enable", "b:scene_start", "a:setup",
+                                             "a:update"}));
     log.clear();
     tw.object("a/b").get<Probe>()->set_enabled(true);
     tw.object("h").set_active(true);
@@ -71,7 +72,8 @@ TEST_F(LifecycleTest, MessagesReachEveryHandlerAndDropOrPassTheArgument) {
     EXPECT_TRUE(t.send("ping", 7));
     EXPECT_TRUE(t.send("count", 2));
     EXPECT_TRUE(t.send("count"));
-    EXPECT_EQ(log, (std::vector<std::string>{"1:ping", "2:ping", "1:count 2", "2:count 2", "1:count 0", "2:count 0"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"1:ping", "2:ping", "1:count 2", "2:count 2", "1:count 0",
+                                             "2:count 0"}));
     EXPECT_FALSE(t.send("nothing"));
     EXPECT_EQ(tw.recorder.texts("log"),
               (std::vector<std::string>{"message \"nothing\" has no receiver on object \"t\""}));
@@ -82,13 +84,21 @@ TEST_F(LifecycleTest, BadSceneDataNamesFileObjectAndKey) {
         const char* objects;
         const char* message;
     } cases[] = {
-        {R"({"name": "x", "components": [{"type": "Nope"}]})", "s.json: object \"x\": key \"components[0].type\": unknown component type \"Nope\""},
-        {R"({"name": "x", "components": [{"type": "Probe", "tagg": "1"}]})", "s.json: object \"x\": key \"components[0].tagg\": unknown field of Probe"},
-        {R"({"name": "x", "components": [{"type": "Probe", "tag": 3}]})", "s.json: object \"x\": key \"components[0].tag\": expected a string"},
-        {R"({"name": "x", "components": [{"type": "MessageControl", "target": "nobody"}]})", "s.json: object \"x\": key \"components[0].target\": no object at path \"nobody\""},
-        {R"({"name": "x", "components": [{"type": "MessageControl", "target": "x", "message": "pong"}]})", "s.json: object \"x\": key \"components[0]\": field \"message\": object \"x\" has no handler \"pong\""},
-        {R"({"name": "x", "components": [{"type": "Sprite", "collection": "sprites/none.json"}]})", "s.json: object \"x\": key \"components[0].collection\": missing asset \"sprites/none.json\""},
-        {R"({"name": "x", "position": [1]})", "s.json: object \"x\": key \"position\": expected [x, y] or [x, y, z]"},
+        {R"({"name": "x", "components": [{"type": "Nope"}]})",
+         "s.json: object \"x\": key \"components[0].type\": unknown component type \"Nope\""},
+        {R"({"name": "x", "components": [{"type": "Probe", "tagg": "1"}]})",
+         "s.json: object \"x\": key \"components[0].tagg\": unknown field of Probe"},
+        {R"({"name": "x", "components": [{"type": "Probe", "tag": 3}]})",
+         "s.json: object \"x\": key \"components[0].tag\": expected a string"},
+        {R"({"name": "x", "components": [{"type": "MessageControl", "target": "nobody"}]})",
+         "s.json: object \"x\": key \"components[0].target\": no object at path \"nobody\""},
+        {R"({"name": "x", "components": [{"type": "MessageControl", "target": "x", "message": "pong"}]})",
+         "s.json: object \"x\": key \"components[0]\": field \"message\": object \"x\" has no handler "
+         "\"pong\""},
+        {R"({"name": "x", "components": [{"type": "Sprite", "collection": "sprites/none.json"}]})",
+         "s.json: object \"x\": key \"components[0].collection\": missing asset \"sprites/none.json\""},
+        {R"({"name": "x", "position": [1]})",
+         "s.json: object \"x\": key \"position\": expected [x, y] or [x, y, z]"},
     };
     for (const auto& c : cases) {
         try {

@@ -52,7 +52,9 @@ TEST_F(SequenceTest, WaitsEndOnLaterFramesAndNestedSequencesResumeTheirCaller) {
         steps->start(steps->outer(c.wait));
         world->step(4, 0.25);
         using P = std::pair<std::string, std::uint64_t>;
-        EXPECT_EQ(steps->seen, (std::vector<P>{{"outer start", 0}, {"inner start", 0}, {"inner end", c.inner_end_frame},
+        EXPECT_EQ(steps->seen, (std::vector<P>{{"outer start", 0},
+                                               {"inner start", 0},
+                                               {"inner end", c.inner_end_frame},
                                                {"outer after inner", c.inner_end_frame},
                                                {"outer end", c.inner_end_frame + 1}}))
             << "wait " << c.wait;

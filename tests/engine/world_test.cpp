@@ -68,7 +68,8 @@ TEST_F(WorldTest, PointerGoesDownOnTheNearestColliderAndIsFollowedUntilReleased)
     tw.step();
     tw.mouse_up();
     tw.step();
-    EXPECT_EQ(log, (std::vector<std::string>{"right:down -1", "right:drag -1", "right:drag -1", "right:up -1"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"right:down -1", "right:drag -1", "right:drag -1", "right:up -1"}));
 
     // Two fingers hold two objects; the nearer of two overlapping colliders takes the press.
     log.clear();
@@ -79,7 +80,8 @@ TEST_F(WorldTest, PointerGoesDownOnTheNearestColliderAndIsFollowedUntilReleased)
     tw.step();
     tw.touch_up(200);
     tw.step();
-    EXPECT_EQ(log, (std::vector<std::string>{"front:down 0", "right:down 1", "front:up 0", "right:drag 1", "right:up 1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"front:down 0", "right:down 1", "front:up 0", "right:drag 1",
+                                             "right:up 1"}));
 }
 
 TEST_F(WorldTest, SceneLoadTakesEffectOnTheNextFrameAndProcessStateSurvives) {
@@ -130,7 +132,7 @@ TEST_F(WorldTest, CopyIsFullAndPointsInsideItself) {
     EXPECT_EQ(copy.local_position(), (Vec3{1, 2, 0}));
     Object* copied_child = copy.child("child");
     ASSERT_NE(copied_child, nullptr);
-    EXPECT_EQ(copy.get<Touchy>()->ref, copied_child);             // inside: remapped
+    EXPECT_EQ(copy.get<Touchy>()->ref, copied_child);                   // inside: remapped
     EXPECT_EQ(copied_child->get<Touchy>()->ref, &tw.object("outside")); // outside: kept
     EXPECT_EQ(copy.get<Touchy>()->tag, "t");
     auto& roots = tw.world.scene()->roots();
@@ -156,7 +158,9 @@ TEST_F(WorldTest, CameraKeepsTheSafeWidthOnNarrowScreensAndMapsPixelsBothWays) {
     struct Case {
         Vec2 screen;
         float half_w, half_h;
-    } cases[] = {{{1280, 720}, 5 * 1280.f / 720, 5}, {{1024, 768}, 6.67f, 6.67f * 768 / 1024}, {{2520, 1080}, 5 * 2520.f / 1080, 5}};
+    } cases[] = {{{1280, 720}, 5 * 1280.f / 720, 5},
+                 {{1024, 768}, 6.67f, 6.67f * 768 / 1024},
+                 {{2520, 1080}, 5 * 2520.f / 1080, 5}};
     for (auto c : cases) {
         tw.backend.set_screen_size(c.screen);
         EXPECT_NEAR(cam->half_extent().x, c.half_w, 1e-4) << c.screen.x;
@@ -181,7 +185,8 @@ TEST_F(WorldTest, DrawingOrderPutsCanvasesOnTheSameLineAsSprites) {
     tw.start("s");
     auto names = [&] {
         std::vector<std::string> out;
-        for (auto& d : tw.world.draw_list()) out.push_back(*d.image);
+        for (auto& d : tw.world.draw_list())
+            out.push_back(*d.image);
         return out;
     };
     // b (free, 3) under the canvas (3), both under a (5).

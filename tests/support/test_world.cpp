@@ -23,7 +23,8 @@ std::vector<std::string> Recorder::texts(const std::string& kind) const {
 }
 
 void Recorder::add(std::string kind, std::string text, std::string object, std::optional<std::int32_t> arg) {
-    events.push_back({world_.frame_count(), world_.time(), std::move(kind), std::move(text), std::move(object), arg});
+    events.push_back(
+        {world_.frame_count(), world_.time(), std::move(kind), std::move(text), std::move(object), arg});
 }
 
 static engine::Registry& registered(engine::Registry& r) {
@@ -53,12 +54,14 @@ void TestWorld::start(const std::string& name, double dt) {
 }
 
 void TestWorld::step(int frames, double dt) {
-    for (int i = 0; i < frames; ++i) world.frame(dt);
+    for (int i = 0; i < frames; ++i)
+        world.frame(dt);
 }
 
 void TestWorld::run_for(double seconds, double dt) {
     double until = world.time() + seconds - 1e-9;
-    do world.frame(dt);
+    do
+        world.frame(dt);
     while (world.time() < until);
 }
 
@@ -84,7 +87,9 @@ void TestWorld::mouse_move(engine::Vec2 at) {
     mouse_at_ = at;
     backend.push({engine::InputEvent::Kind::mouse_move, 0, at});
 }
-void TestWorld::mouse_up() { backend.push({engine::InputEvent::Kind::mouse_up, 0, mouse_at_}); }
+void TestWorld::mouse_up() {
+    backend.push({engine::InputEvent::Kind::mouse_up, 0, mouse_at_});
+}
 
 void TestWorld::touch_down(std::int64_t finger, engine::Vec2 at) {
     fingers_.emplace_back(finger, at);

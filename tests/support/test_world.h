@@ -26,7 +26,8 @@ class Recorder : public engine::EventSink {
     void logged(const std::string& line) override { add("log", line); }
     void sound(const std::string& clip, const std::string& object) override { add("sound", clip, object); }
     void url(const std::string& url, bool) override { add("url", url); }
-    void message(const std::string& target, const std::string& name, std::optional<std::int32_t> arg) override {
+    void message(const std::string& target, const std::string& name,
+                 std::optional<std::int32_t> arg) override {
         add("message", name, target, arg);
     }
     // The events of one kind, in order.
@@ -36,7 +37,8 @@ class Recorder : public engine::EventSink {
     std::vector<Event> events;
 
   private:
-    void add(std::string kind, std::string text, std::string object = {}, std::optional<std::int32_t> arg = {});
+    void add(std::string kind, std::string text, std::string object = {},
+             std::optional<std::int32_t> arg = {});
     engine::World& world_;
 };
 
