@@ -1,4 +1,5 @@
 // One frame of a scene with N objects, and loading each scene of the game.
+#include "engine/sdl/sdl_backend.h"
 #include "engine/world.h"
 #include "game/platform/registration.h"
 
@@ -40,28 +41,47 @@ Json scene_of(int n) {
     return {{"objects", objects}};
 }
 
-struct Bench {
-    NullBackend backend;
+template <class B> struct BasicBench {
+    B backend;
     Registry registry;
     Assets assets{DOLLROOM_TEST_DATA};
     World world{(game::register_all(registry), registry.add<Spinner>("Spinner"), registry), backend, assets};
-    explicit Bench(int n) {
+    template <class... A>
+    explicit BasicBench(int n, A&&... backend_args) : backend(std::forward<A>(backend_args)...) {
         world.set_log_to_stderr(false);
         world.add_scene("bench", scene_of(n), "bench.json");
         world.load_scene("bench");
         world.frame(1.0 / 60);
     }
 };
+using Bench = BasicBench<NullBackend>;
 
+// Every phase of a frame but drawing.
 void BM_FrameUpdate(benchmark::State& state) {
     Bench b(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        // The frame without drawing: the same phases World::frame runs before the draw.
+    b.world.set_drawing(false);
+    for (auto _ : state)
         b.world.frame(1.0 / 60);
-    }
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FrameUpdate)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
+
+// A whole frame drawn by the headless SDL backend (offscreen video, software renderer).
+void BM_FrameHeadlessRender(benchmark::State& state) {
+    SdlOptions options;
+    options.headless = true;
+    options.assets = DOLLROOM_TEST_DATA;
+    BasicBench<SdlBackend> b(static_cast<int>(state.range(0)), options);
+    for (auto _ : state)
+        b.world.frame(1.0 / 60);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FrameHeadlessRender)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void BM_DrawList(benchmark::State& state) {
     Bench b(static_cast<int>(state.range(0)));

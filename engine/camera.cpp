@@ -52,9 +52,14 @@ Vec3 Camera::screen_to_world(Vec2 pixel, float depth) const {
 }
 
 Vec2 Camera::world_to_screen(Vec3 p) const {
-    Vec2 screen = world().backend().screen_size();
-    Vec2 half = half_extent();
-    Vec3 eye = object().world_position();
+    return screen_map()(p);
+}
+
+Camera::ScreenMap Camera::screen_map() const {
+    return {object().world_position(), half_extent(), world().backend().screen_size(), orthographic};
+}
+
+Vec2 Camera::ScreenMap::operator()(Vec3 p) const {
     Vec3 d = p - eye;
     float vx = d.x / half.x, vy = d.y / half.y;
     if (!orthographic) {

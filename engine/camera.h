@@ -34,6 +34,16 @@ class Camera : public Component {
     Vec3 screen_to_world(Vec2 pixel, float depth) const;
     // The window point of a world point.
     Vec2 world_to_screen(Vec3 world) const;
+
+    // world_to_screen with the camera's state read once, for mapping many points in a frame.
+    struct ScreenMap {
+        Vec3 eye;
+        Vec2 half;
+        Vec2 screen;
+        bool orthographic = true;
+        Vec2 operator()(Vec3 world) const;
+    };
+    ScreenMap screen_map() const;
 };
 
 class BoxCollider : public Component {

@@ -77,7 +77,7 @@ void World::frame(double dt) {
     // 8. tweens
     tweens_->advance(delta_);
     // 9. draw
-    backend_.draw(draw_list());
+    if (drawing_) backend_.draw(draw_list());
     // 10. end
     finish_destroys();
 }
@@ -400,52 +400,64 @@ std::vector<DrawItem> World::draw_list() const {
     if (!scene_) return items;
     Camera* cam = main_camera();
     if (!cam) return items;
-    struct Keyed {
+    // Sort small keys, then gather the items in their order.
+    struct Key {
         std::int64_t layer;
-        int in_canvas;
         std::int64_t sub;
-        std::size_t index;
-        DrawItem item;
+        std::uint32_t in_canvas;
+        std::uint32_t index;
     };
-    std::vector<Keyed> keyed;
-    std::size_t index = 0;
+    std::vector<Key> keys;
+    std::vector<DrawItem> found;
+    const Camera::ScreenMap to_screen = cam->screen_map();
+    // Types compared by their registration, which is cheaper than a cast per component.
+    const ComponentInfoBase* sprite_type = registry_.find(typeid(Sprite));
+    const ComponentInfoBase* canvas_type = registry_.find(typeid(Canvas));
     auto visit = [&](auto& self, Object& o, const Mat4& parent, const Canvas* canvas) -> void {
         if (!o.active_in_hierarchy_) return;
         Mat4 m = parent * o.local_matrix();
-        if (auto* cv = o.get<Canvas>(); cv && cv->enabled()) canvas = cv;
+        for (auto& c : o.components_)
+            if (c->info_ == canvas_type && c->enabled_) {
+                canvas = static_cast<const Canvas*>(c.get());
+                break;
+            }
         for (auto& c : o.components_) {
-            auto* s = dynamic_cast<Sprite*>(c.get());
-            if (!s || !s->enabled()) continue;
+            if (c->info_ != sprite_type || !c->enabled_) continue;
+            auto* s = static_cast<const Sprite*>(c.get());
             const auto* f = s->frame();
             if (!f) continue;
             float hw = f->size.x / 2, hh = f->size.y / 2;
             DrawItem d;
             d.image = &f->image;
             d.alpha = s->alpha;
-            Vec3 local[4] = {{-hw, hh, 0}, {hw, hh, 0}, {hw, -hh, 0}, {-hw, -hh, 0}};
+            const Vec3 local[4] = {{-hw, hh, 0}, {hw, hh, 0}, {hw, -hh, 0}, {-hw, -hh, 0}};
             for (int k = 0; k < 4; ++k)
-                d.corners[k] = cam->world_to_screen(m.point(local[k]));
-            auto dist = [](Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); };
+                d.corners[k] = to_screen(m.point(local[k]));
+            auto dist = [](Vec2 a, Vec2 b) {
+                return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+            };
             d.pixel_size = {dist(d.corners[0], d.corners[1]), dist(d.corners[1], d.corners[2])};
+            auto index = static_cast<std::uint32_t>(found.size());
             if (canvas)
-                keyed.push_back({canvas->order, 1, s->order, index++, d});
+                keys.push_back({canvas->order, s->order, 1, index});
             else
-                keyed.push_back({s->order, 0, 0, index++, d});
+                keys.push_back({s->order, 0, 0, index});
+            found.push_back(d);
         }
         for (Object* child : o.children_)
             self(self, *child, m, canvas);
     };
     for (Object* r : scene_->roots_)
         visit(visit, *r, Mat4{}, nullptr);
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.in_canvas != b.in_canvas) return a.in_canvas < b.in_canvas;
         if (a.sub != b.sub) return a.sub < b.sub;
         return a.index < b.index;
     });
-    items.reserve(keyed.size());
-    for (auto& k : keyed)
-        items.push_back(k.item);
+    items.reserve(keys.size());
+    for (const Key& k : keys)
+        items.push_back(found[k.index]);
     return items;
 }
 

@@ -125,6 +125,8 @@ class World {
 
     std::vector<DrawItem> draw_list() const;
     Json dump() const;
+    // Whether frames are drawn (on unless switched off, e.g. to measure the rest of a frame).
+    void set_drawing(bool on) { drawing_ = on; }
     bool quit_requested() const { return quit_; }
     void request_quit() { quit_ = true; }
 
@@ -171,6 +173,7 @@ class World {
     bool log_to_stderr_ = true;
     std::vector<EventSink*> sinks_;
     bool quit_ = false;
+    bool drawing_ = true;
 };
 
 } // namespace engine
