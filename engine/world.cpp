@@ -335,25 +335,19 @@ Camera* World::camera_on(const Object& o) {
     return cam && cam->enabled() ? cam : nullptr;
 }
 
-Camera* World::main_camera() const {
+Camera* World::first_camera(bool Camera::*flag) const {
     Camera* found = nullptr;
     if (scene_)
         scene_->walk([&](Object& o) {
             if (found || !o.active_in_hierarchy()) return;
-            if (auto* c = camera_on(o); c && c->main) found = c;
+            if (auto* c = camera_on(o); c && c->*flag) found = c;
         });
     return found;
 }
 
-Camera* World::toolkit_camera() const {
-    Camera* found = nullptr;
-    if (scene_)
-        scene_->walk([&](Object& o) {
-            if (found || !o.active_in_hierarchy()) return;
-            if (auto* c = camera_on(o); c && c->toolkit) found = c;
-        });
-    return found;
-}
+Camera* World::main_camera() const { return first_camera(&Camera::main); }
+
+Camera* World::toolkit_camera() const { return first_camera(&Camera::toolkit); }
 
 std::optional<RayHit> World::raycast(const Ray& ray, float max_distance) const {
     std::optional<RayHit> best;

@@ -144,6 +144,8 @@ class World {
     void finish_destroys();
     void report_fault(Component& c, std::string_view what, const std::string& error);
     Object* pointer_target(Vec2 position) const;
+    // The first enabled camera of an active object, in tree order, whose `flag` is set.
+    Camera* first_camera(bool Camera::*flag) const;
 
     Registry& registry_;
     Backend& backend_;
