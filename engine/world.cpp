@@ -345,9 +345,13 @@ Camera* World::first_camera(bool Camera::*flag) const {
     return found;
 }
 
-Camera* World::main_camera() const { return first_camera(&Camera::main); }
+Camera* World::main_camera() const {
+    return first_camera(&Camera::main);
+}
 
-Camera* World::toolkit_camera() const { return first_camera(&Camera::toolkit); }
+Camera* World::toolkit_camera() const {
+    return first_camera(&Camera::toolkit);
+}
 
 std::optional<RayHit> World::raycast(const Ray& ray, float max_distance) const {
     std::optional<RayHit> best;
