@@ -1,4 +1,4 @@
-#include "game/decoration/register.h"
+#include "game/platform/registration.h"
 
 #include "engine/registry.h"
 #include "game/decoration/item_strips.h"

@@ -1,4 +1,4 @@
-#include "game/placed_items/register.h"
+#include "game/platform/registration.h"
 
 #include "engine/registry.h"
 #include "game/placed_items/drag.h"

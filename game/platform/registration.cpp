@@ -1,10 +1,6 @@
 #include "game/platform/registration.h"
 
 #include "engine/registry.h"
-#include "game/decoration/register.h"
-#include "game/placed_items/register.h"
-#include "game/scene_flow/register.h"
-#include "game/touch_button/register.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/scene_flow/register.h"
+#include "game/platform/registration.h"
 
 #include "engine/registry.h"
 #include "game/scene_flow/doll_selection.h"

@@ -1,4 +1,4 @@
-#include "game/touch_button/register.h"
+#include "game/platform/registration.h"
 
 #include "engine/registry.h"
 #include "game/touch_button/button_logger.h"
