@@ -134,8 +134,12 @@ int run(const app::Options& options) {
             auto now = clock::now();
             double real = std::chrono::duration<double>(now - last).count();
             last = now;
-            // A stall (a dragged window, a breakpoint) never becomes one huge step.
-            world.frame(options.fixed_step.value_or(std::min(real, 0.1)));
+            // A stall (a dragged window, a breakpoint) never becomes one huge step of game time;
+            // the real-time clock still counts all of it.
+            if (options.fixed_step)
+                world.frame(*options.fixed_step);
+            else
+                world.frame(std::min(real, 0.1), real);
             double spent = std::chrono::duration<double>(clock::now() - now).count();
             if (spent < frame_budget)
                 std::this_thread::sleep_for(std::chrono::duration<double>(frame_budget - spent));

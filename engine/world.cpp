@@ -48,16 +48,16 @@ void World::load_scene(std::string_view name) {
     requested_ = std::string(name);
 }
 
-void World::frame(double dt) {
+void World::frame(double game_dt, double real_dt) {
     // 1. clocks: the first frame is at time 0.
     if (first_frame_) {
         first_frame_ = false;
         delta_ = 0;
     } else {
         ++frame_;
-        delta_ = dt;
-        time_ += dt;
-        real_ += dt;
+        delta_ = game_dt;
+        time_ += game_dt;
+        real_ += real_dt;
     }
     scheduler_.set_clock({frame_, time_, real_});
     // 2. scene switch

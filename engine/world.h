@@ -77,7 +77,9 @@ class World {
     std::string scene_name() const { return scene_ ? scene_->name() : std::string(); }
 
     // Runs one frame; `dt` is the step of both clocks in seconds.
-    void frame(double dt);
+    void frame(double dt) { frame(dt, dt); }
+    // Runs one frame with separate steps of game time and real time.
+    void frame(double game_dt, double real_dt);
     std::uint64_t frame_count() const { return frame_; }
     double time() const { return time_; }
     double delta() const { return delta_; }

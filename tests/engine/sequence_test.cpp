@@ -82,3 +82,26 @@ TEST_F(SequenceTest, SceneChangeEndsEverySequence) {
     world->step();
     EXPECT_EQ(world->world.scheduler().alive(), 0u);
 }
+
+TEST_F(SequenceTest, RealTimeWaitsCountRealTimeWhenGameTimeIsHeldBack) {
+    struct Waiter : Component {
+        static void describe(ComponentInfo<Waiter>&) {}
+        bool game_done = false, real_done = false;
+        Sequence on_game() {
+            co_await wait(GameSeconds{1});
+            game_done = true;
+        }
+        Sequence on_real() {
+            co_await wait(RealSeconds{1});
+            real_done = true;
+        }
+    };
+    world->registry.add<Waiter>("Waiter");
+    Waiter& w = world->object("o").add<Waiter>();
+    w.start(w.on_game());
+    w.start(w.on_real());
+    world->world.frame(0.1, 1.5); // a stall: the game steps 0.1 s, the real clock 1.5 s
+    EXPECT_TRUE(w.real_done);
+    EXPECT_FALSE(w.game_done);
+    EXPECT_NEAR(world->world.real_time() - world->world.time(), 1.4, 1e-9);
+}
