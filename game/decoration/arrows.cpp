@@ -10,9 +10,12 @@ namespace {
 
 namespace tb = game::touch_button;
 
+// An arrow without a button of the kind is a missing reference: the switch stops there.
 template <class Kind> void set_both(engine::Object* next, engine::Object* back, bool on) {
-    tb::set_kind_enabled<Kind>(engine::need(next, "next_button"), on);
-    tb::set_kind_enabled<Kind>(engine::need(back, "back_button"), on);
+    if (!tb::set_kind_enabled<Kind>(engine::need(next, "next_button"), on))
+        throw engine::Fault("missing a button of one of the eight kinds on next_button");
+    if (!tb::set_kind_enabled<Kind>(engine::need(back, "back_button"), on))
+        throw engine::Fault("missing a button of one of the eight kinds on back_button");
 }
 
 } // namespace

@@ -66,12 +66,14 @@ void Drag::pointer_up(const engine::Pointer&) {
     auto* box = object().get<engine::BoxCollider>();
     if (!box) return; // stays where it was dropped
     box->set_enabled(false);
+    returning_ = true;
     // The tween ends quietly, without this callback, if the object is destroyed or the scene
     // changes first; the component lives as long as its object.
     world().tweens().jump_to(object(), old_position, hop_height, 1, hop_time, [this] { landed(); });
 }
 
 void Drag::landed() {
+    returning_ = false;
     if (object().destroyed()) return;
     if (auto* box = object().get<engine::BoxCollider>()) box->set_enabled(true);
 }

@@ -53,8 +53,12 @@ class Drag : public engine::Component {
     void pointer_drag(const engine::Pointer& pointer) override;
     void pointer_up(const engine::Pointer& pointer) override;
 
+    // Whether the object is on its hop back, with its collider switched off until it lands.
+    bool returning() const { return returning_; }
+
   private:
     void landed();
+    bool returning_ = false;
 };
 
 } // namespace game::placed_items

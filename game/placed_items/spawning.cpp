@@ -54,9 +54,7 @@ template <class T> void click(const T& self, int k) {
     constexpr std::array<engine::AudioSource * T::*, 3> sounds = {&T::clicked_sound1, &T::clicked_sound2,
                                                                   &T::clicked_sound3};
     int s = (k - 1) % 3;
-    engine::AudioSource& player = engine::need(self.*sounds[s], sound_names[s]);
-    // A one-shot rather than play(): a quick second press sounds again instead of cutting the first.
-    player.play_one_shot(player.clip);
+    engine::need(self.*sounds[s], sound_names[s]).play();
 }
 
 // A full copy of the template where it stands, as it is.
@@ -64,7 +62,7 @@ void copy_of(engine::World& world, const engine::Object& original) {
     engine::Object& copy = world.instantiate(original);
     // A template copied while it hops back after a drag has its collider off until it lands. The
     // landing switches only the template's back on, so the copy would stay ungrabbable for ever.
-    if (copy.get<Drag>())
+    if (auto* drag = original.get<Drag>(); drag && drag->returning())
         if (auto* box = copy.get<engine::BoxCollider>()) box->set_enabled(true);
 }
 

@@ -295,3 +295,20 @@ TEST(SpawningCopy, ACopyTakenDuringTheHopBackCanBeGrabbed) {
     EXPECT_TRUE(toy.get<BoxCollider>()->enabled());
     EXPECT_TRUE(copy.get<BoxCollider>()->enabled());
 }
+
+TEST(SpawningCopy, ACopyOfATemplateAtRestKeepsItsCollidersSetting) {
+    item_prefab::reset_order();
+    TestWorld tw;
+    tw.add_scene("room", scene_with_camera(R"(
+        {"name": "room", "children": [
+            {"name": "toy", "components": [{"type": "Canvas"}, {"type": "BoxCollider", "enabled": false},
+                {"type": "Drag"}]},
+            {"name": "sound", "components": [{"type": "AudioSource", "clip": "sounds/b.wav"}]}]},
+        {"name": "spawner", "components": [{"type": "item_prefab", "max_item_limit_number": 5,
+            "item_prefab_2": "room/toy", "clicked_sound2": "room/sound"}]})"));
+    tw.start("room");
+    tw.world.send(tw.object("spawner"), "item_2");
+    Object& copy = *tw.object("room").children()[1];
+    ASSERT_NE(&copy, &tw.object("room/toy"));
+    EXPECT_FALSE(copy.get<BoxCollider>()->enabled()); // as the scene data set it
+}
