@@ -1,6 +1,7 @@
 #include "app/build_list.h"
 
-#include <fstream>
+#include "engine/assets.h"
+
 #include <set>
 
 namespace app {
@@ -8,12 +9,10 @@ namespace app {
 namespace {
 
 engine::Json read_json(const std::filesystem::path& root, const std::string& relative) {
-    std::ifstream in(root / relative);
-    if (!in) throw engine::DataError(relative + ": cannot read " + (root / relative).string());
     try {
-        return engine::Json::parse(in);
-    } catch (const engine::Json::exception& e) {
-        throw engine::DataError(relative + ": not valid JSON: " + e.what());
+        return engine::read_json_file(root / relative);
+    } catch (const engine::DataError& e) {
+        throw engine::DataError(relative + ": " + e.what());
     }
 }
 
@@ -21,6 +20,8 @@ engine::Json read_json(const std::filesystem::path& root, const std::string& rel
 
 void load_build(engine::World& world, const std::filesystem::path& assets) {
     const std::string list = "scenes/build.json";
+    if (std::string why = engine::file_problem(assets, list); !why.empty())
+        throw engine::DataError(list + ": cannot read it: " + why);
     engine::Json build = read_json(assets, list);
     auto bad = [&](const std::string& key, const std::string& why) {
         return engine::DataError(list + ": key \"" + key + "\": " + why);
@@ -43,9 +44,7 @@ void load_build(engine::World& world, const std::filesystem::path& assets) {
         std::string name = e["name"].get<std::string>();
         if (!names.insert(name).second) throw bad(key + ".name", "scene \"" + name + "\" is listed twice");
         std::string file = e["file"].get<std::string>();
-        if (!std::filesystem::is_regular_file(assets / file))
-            throw bad(key + ".file",
-                      "no scene file \"" + file + "\" (looked for " + (assets / file).string() + ")");
+        if (std::string why = engine::file_problem(assets, file); !why.empty()) throw bad(key + ".file", why);
         world.add_scene(name, read_json(assets, file), file);
     }
 }

@@ -1,15 +1,18 @@
 #include "app/options.h"
 
+#include "app/number.h"
+
+#include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <cmath>
+#include <sstream>
 
 namespace app {
 
 namespace {
 
 bool positive_number(const std::string& s, double& out) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out) && out > 0;
+    return parse_number(s, out) && out > 0;
 }
 
 bool size(const std::string& s, int& w, int& h) {
@@ -20,6 +23,44 @@ bool size(const std::string& s, int& w, int& h) {
         return ec == std::errc() && end == t.data() + t.size() && out >= 64 && out <= 16384;
     };
     return whole(s.substr(0, x), w) && whole(s.substr(x + 1), h);
+}
+
+// Optimal-alignment edit distance: insertions, deletions, changes and swaps of neighbours.
+std::size_t distance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// The known option nearest to `arg` as written in the usage ("--scene NAME"), or "" when none is
+// close enough to be what was meant. The usage text is the list, so a new option is found too.
+std::string nearest_option(const std::string& arg) {
+    std::string typed = arg.substr(0, arg.find('=')); // "--scene=main" meant "--scene main"
+    std::string best;
+    std::size_t best_distance = std::max<std::size_t>(1, typed.size() / 3) + 1;
+    std::istringstream lines(usage());
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string name, value;
+        words >> name >> value;
+        if (name.rfind("-", 0) != 0) continue;
+        if (std::size_t d = distance(typed, name); d < best_distance) {
+            best_distance = d;
+            bool placeholder = !value.empty() && std::isupper(static_cast<unsigned char>(value[0]));
+            best = placeholder ? name + " " + value : name;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -39,6 +80,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         std::string v;
         if (a == "--headless")
             o.headless = true;
+        else if (a == "--stats")
+            o.stats = true;
         else if (a == "--no-multitouch")
             o.multi_touch = false;
         else if (a == "--help" || a == "-h")
@@ -56,8 +99,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         } else if (a == "--fixed-step") {
             if (!value(v)) return std::nullopt;
             double step = 0;
-            if (!positive_number(v, step) || step > 1) {
-                error = "--fixed-step needs seconds above 0 and at most 1, got \"" + v + "\"";
+            // A step too small to move the clock on would make every wait endless.
+            if (!positive_number(v, step) || step < 1e-4 || step > 1) {
+                error = "--fixed-step needs seconds from 0.0001 to 1, got \"" + v + "\"";
                 return std::nullopt;
             }
             o.fixed_step = step;
@@ -69,6 +113,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             }
         } else {
             error = "unknown option \"" + a + "\"";
+            if (std::string near = nearest_option(a); !near.empty()) error += " (did you mean " + near + "?)";
             return std::nullopt;
         }
     }
@@ -87,6 +132,7 @@ std::string usage() {
            "  --size WxH            window size in pixels (default 1280x720)\n"
            "  --scene NAME          start in this scene of the build instead of the first\n"
            "  --no-multitouch       report multi-touch as switched off\n"
+           "  --stats               print frame-time statistics at exit (and close the trace with them)\n"
            "  --help                this text\n"
            "exit status: 0 ok, 1 a script check failed, 2 bad command line, script or scene data\n";
 }

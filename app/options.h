@@ -18,6 +18,7 @@ struct Options {
     int height = 720;
     std::string scene; // empty: the build's first scene
     bool multi_touch = true;
+    bool stats = false; // frame-time statistics at exit and as the trace's closing line
     bool help = false;
 };
 

@@ -1,8 +1,11 @@
 #include "app/script.h"
 
+#include "app/number.h"
+
 #include "engine/camera.h"
 #include "engine/sprite.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -48,8 +51,7 @@ std::pair<std::string_view, std::string_view> split_last(std::string_view s) {
 bool number(std::string_view tok, double& out) {
     if (tok.empty()) return false;
     if (tok.front() == '+') tok.remove_prefix(1);
-    auto [end, ec] = std::from_chars(tok.data(), tok.data() + tok.size(), out);
-    return ec == std::errc() && end == tok.data() + tok.size() && std::isfinite(out);
+    return parse_number(tok, out);
 }
 
 bool whole(std::string_view tok, std::int64_t& out) {
@@ -93,7 +95,7 @@ std::string strip_comment(std::string_view line) {
 }
 
 std::string in_quotes(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    return "\"" + printable(s) + "\"";
 }
 
 std::string num(double v) {
@@ -222,8 +224,28 @@ std::string parse_line(std::string_view line, Command& c) {
         c.name = std::string(frame);
         return "";
     }
+    if (what == "sound") {
+        c.kind = Kind::expect_sound;
+        auto [clip, count] = split_first(body);
+        c.name = std::string(clip);
+        if (clip.empty()) return "expect sound needs a clip (its asset path) and maybe a count";
+        if (!count.empty()) {
+            std::int64_t n = 0;
+            if (!whole(count, n) || n < 0)
+                return "expect sound takes one whole count, 0 or more, after the clip";
+            c.values = {static_cast<double>(n)};
+        }
+        return "";
+    }
+    if (what == "inside") {
+        c.kind = Kind::expect_inside;
+        if (!trailing_numbers(body, 4, 4, c.path, c.values) || c.values[0] > c.values[2] ||
+            c.values[1] > c.values[3])
+            return "expect inside needs an object path and LEFT BOTTOM RIGHT TOP (world units)";
+        return "";
+    }
     return "unknown check " + in_quotes(what) +
-           " (expect scene, active, drawn, log, position, scale, rotation or sprite)";
+           " (expect scene, active, drawn, log, position, scale, rotation, sprite, sound or inside)";
 }
 
 bool near(double a, double b, double tolerance) {
@@ -238,9 +260,54 @@ std::string vec(engine::Vec3 v, std::size_t n) {
 
 } // namespace
 
+std::string printable(std::string_view s) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size());
+    auto escape = [&](unsigned char b) {
+        out += "\\x";
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    };
+    for (std::size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        if (b >= 0x20 && b < 0x7f) {
+            out += s[i++];
+            continue;
+        }
+        // A whole UTF-8 sequence of a printable character passes; C1 controls, invisible format
+        // characters (zero-width, direction overrides, byte-order marks), stray and overlong bytes
+        // are escaped one by one.
+        std::size_t n = b >= 0xc2 && b <= 0xdf   ? 2
+                        : b >= 0xe0 && b <= 0xef ? 3
+                        : b >= 0xf0 && b <= 0xf4 ? 4
+                                                 : 0;
+        bool whole = n > 0 && i + n <= s.size();
+        std::uint32_t cp = n == 2 ? b & 0x1fu : n == 3 ? b & 0x0fu : b & 0x07u;
+        for (std::size_t k = 1; whole && k < n; ++k) {
+            auto c = static_cast<unsigned char>(s[i + k]);
+            whole = (c & 0xc0) == 0x80;
+            cp = (cp << 6) | (c & 0x3fu);
+        }
+        std::uint32_t least = n == 2 ? 0xa0 : n == 3 ? 0x800 : 0x10000;
+        bool invisible = (cp >= 0x200b && cp <= 0x200f) || (cp >= 0x2028 && cp <= 0x202e) ||
+                         (cp >= 0x2060 && cp <= 0x206f) || cp == 0xfeff;
+        if (whole && cp >= least && cp <= 0x10ffff && (cp < 0xd800 || cp > 0xdfff) && !invisible) {
+            out.append(s.substr(i, n));
+            i += n;
+        } else {
+            escape(b);
+            ++i;
+        }
+    }
+    return out;
+}
+
 Script parse_script(std::string_view text) {
     Script script;
     int line_number = 0;
+    // A byte-order mark some editors write at the start is not part of the first line.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     for (std::size_t pos = 0; pos <= text.size();) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
@@ -333,6 +400,34 @@ std::optional<std::string> check(const Command& c, const engine::World& world) {
         if (std::fabs(diff) <= 0.05) return std::nullopt;
         return "expected rotation " + num(c.values[0]) + " degrees, found " + num(found);
     }
+    case Kind::expect_inside: {
+        // The box collider of the object and of every active object under it.
+        std::string outside;
+        auto test = [&](const engine::Object& x) {
+            auto* box = x.get<engine::BoxCollider>();
+            if (!outside.empty() || !box || !x.active_in_hierarchy()) return;
+            engine::Mat4 m = x.world_matrix();
+            for (float sx : {-0.5f, 0.5f})
+                for (float sy : {-0.5f, 0.5f}) {
+                    engine::Vec3 p =
+                        m.point(box->center + engine::Vec3{box->size.x * sx, box->size.y * sy, 0});
+                    if (p.x < c.values[0] - 1e-3 || p.y < c.values[1] - 1e-3 || p.x > c.values[2] + 1e-3 ||
+                        p.y > c.values[3] + 1e-3) {
+                        outside = in_quotes(x.path()) + " reaches out to " + vec(p, 2);
+                        return;
+                    }
+                }
+        };
+        auto visit = [&](auto& self, const engine::Object& x) -> void {
+            test(x);
+            for (const engine::Object* child : x.children())
+                self(self, *child);
+        };
+        visit(visit, *o);
+        if (outside.empty()) return std::nullopt;
+        return "expected every collider inside " + num(c.values[0]) + " " + num(c.values[1]) + " " +
+               num(c.values[2]) + " " + num(c.values[3]) + ", found " + outside;
+    }
     case Kind::expect_sprite: {
         auto* s = sprite();
         if (!s) return "expected a sprite on " + in_quotes(c.path) + ", found none";
@@ -348,7 +443,32 @@ std::optional<std::string> check(const Command& c, const engine::World& world) {
 
 ScriptRunner::ScriptRunner(engine::World& world, ScriptHost& host, double step, std::ostream& report,
                            std::string script_name)
-    : world_(world), host_(host), step_(step), report_(report), script_name_(std::move(script_name)) {}
+    : world_(world), host_(host), step_(step), report_(report), script_name_(std::move(script_name)) {
+    world_.add_sink(this);
+}
+
+ScriptRunner::~ScriptRunner() {
+    world_.remove_sink(this);
+}
+
+void ScriptRunner::sound(const std::string& clip, const std::string&) {
+    sounds_.push_back(clip);
+}
+
+std::optional<std::string> ScriptRunner::check_sound(const Command& c) {
+    // Counted from where the previous check of this clip stopped.
+    auto it = std::find_if(sounds_counted_.begin(), sounds_counted_.end(),
+                           [&](const auto& s) { return s.first == c.name; });
+    if (it == sounds_counted_.end()) it = sounds_counted_.insert(sounds_counted_.end(), {c.name, 0});
+    auto n = static_cast<std::size_t>(
+        std::count(sounds_.begin() + static_cast<std::ptrdiff_t>(it->second), sounds_.end(), c.name));
+    it->second = sounds_.size();
+    bool ok = c.values.empty() ? n > 0 : n == static_cast<std::size_t>(c.values[0]);
+    if (ok) return std::nullopt;
+    std::string want = c.values.empty() ? "at least one" : num(c.values[0]);
+    return "expected " + want + " sound " + in_quotes(c.name) + " since its last check, found " +
+           std::to_string(n);
+}
 
 int ScriptRunner::run(const std::vector<Command>& commands) {
     for (const Command& c : commands) {
@@ -359,13 +479,13 @@ int ScriptRunner::run(const std::vector<Command>& commands) {
 }
 
 void ScriptRunner::frame() {
-    world_.frame(step_);
+    host_.frame(world_, step_);
     if (world_.quit_requested()) stopped_ = true;
 }
 
 void ScriptRunner::fail(const Command& c, const std::string& why) {
     ++failures_;
-    report_ << script_name_ << ":" << c.line << ": " << c.text << ": " << why << "\n";
+    report_ << script_name_ << ":" << c.line << ": " << printable(c.text) << ": " << why << "\n";
 }
 
 std::optional<engine::Vec2> ScriptRunner::target(const Command& c) {
@@ -457,6 +577,9 @@ void ScriptRunner::run_one(const Command& c) {
     }
     case Kind::quit:
         stopped_ = true;
+        break;
+    case Kind::expect_sound:
+        if (auto why = check_sound(c)) fail(c, *why);
         break;
     default:
         if (auto why = check(c, world_)) fail(c, *why);

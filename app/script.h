@@ -42,13 +42,15 @@ struct Command {
         expect_scale,
         expect_rotation,
         expect_sprite,
+        expect_sound,
+        expect_inside,
         quit,
     };
     Kind kind = Kind::quit;
     int line = 0;     // 1-based line number in the script
     std::string text; // the line as written, without its comment
     std::string path; // object path; also the scene name, log text or file name
-    std::string name; // expect sprite: the frame name
+    std::string name; // expect sprite: the frame name; expect sound: the clip
     std::int64_t finger = 0;
     std::optional<engine::Vec2> at; // X Y given instead of a path
     std::vector<double> values;     // wait seconds, frame count, expected numbers
@@ -65,7 +67,12 @@ struct Script {
     std::vector<ParseError> errors; // every malformed line, in order
 };
 
+// A UTF-8 byte-order mark at the start is skipped.
 Script parse_script(std::string_view text);
+
+// Text from a script or from data made safe for a terminal: control characters, stray bytes and
+// invalid UTF-8 become \xNN; printable characters, UTF-8 ones included, stay as they are.
+std::string printable(std::string_view text);
 
 // The object a script path names: names joined by '/' from a root, or a bare name found anywhere
 // (an active object first, else the first in tree order).
@@ -85,13 +92,18 @@ class ScriptHost {
     virtual void inject(const engine::InputEvent& e) = 0;
     // Writes the current picture to a PNG; false with a reason when that fails.
     virtual bool screenshot(const std::string& file, std::string& error) = 0;
+    // Runs one frame of `step` seconds (the program times it for --stats).
+    virtual void frame(engine::World& world, double step) { world.frame(step); }
 };
 
-class ScriptRunner {
+class ScriptRunner : private engine::EventSink {
   public:
     // `report` gets one line per failed step; `script_name` starts those lines.
     ScriptRunner(engine::World& world, ScriptHost& host, double step, std::ostream& report,
                  std::string script_name);
+    ~ScriptRunner() override;
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
 
     // Runs the commands in order, until the end, a quit line, or the world asking to quit (the
     // window closed). Returns the number of failed steps.
@@ -103,6 +115,8 @@ class ScriptRunner {
     void fail(const Command& c, const std::string& why);
     std::optional<engine::Vec2> target(const Command& c);
     engine::Vec2 finger_position(std::int64_t finger) const;
+    void sound(const std::string& clip, const std::string& object) override;
+    std::optional<std::string> check_sound(const Command& c);
 
     engine::World& world_;
     ScriptHost& host_;
@@ -113,6 +127,9 @@ class ScriptRunner {
     bool stopped_ = false;
     engine::Vec2 mouse_;
     std::vector<std::pair<std::int64_t, engine::Vec2>> fingers_;
+    // Clips started since the start, and for each clip checked how many of them were counted.
+    std::vector<std::string> sounds_;
+    std::vector<std::pair<std::string, std::size_t>> sounds_counted_;
 };
 
 } // namespace app

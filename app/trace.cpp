@@ -36,4 +36,8 @@ void TraceWriter::message(const std::string& target, const std::string& name,
     write("message", std::move(fields));
 }
 
+void TraceWriter::stats(const engine::Json& summary) {
+    write("stats", summary);
+}
+
 } // namespace app

@@ -20,6 +20,8 @@ class TraceWriter : public engine::EventSink {
     void url(const std::string& url, bool opened) override;
     void message(const std::string& target, const std::string& name,
                  std::optional<std::int32_t> arg) override;
+    // The closing line of a run with --stats: event "stats" with the statistics' keys.
+    void stats(const engine::Json& summary);
 
   private:
     void write(const char* event, engine::Json fields);

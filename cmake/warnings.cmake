@@ -10,3 +10,9 @@ if(DOLLROOM_SANITIZE)
     -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(dollroom_warnings INTERFACE -fsanitize=address,undefined)
 endif()
+if(DOLLROOM_FUZZ)
+  # libFuzzer's coverage in every target of ours; the fuzz targets link the fuzzer itself. Clang 14
+  # cannot emit the function-type check in a coroutine built with coverage, so that one is off.
+  target_compile_options(dollroom_warnings INTERFACE -fsanitize=fuzzer-no-link -fno-sanitize=function)
+  target_link_options(dollroom_warnings INTERFACE -fsanitize=fuzzer-no-link)
+endif()

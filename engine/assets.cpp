@@ -1,21 +1,54 @@
 #include "engine/assets.h"
 
-#include "engine/registry.h"
-
 #include <fstream>
+#include <iterator>
 
 namespace engine {
 
+std::string file_problem(const std::filesystem::path& root, const std::string& relative) {
+    namespace fs = std::filesystem;
+    const std::string quoted = "\"" + relative + "\"";
+    fs::path p(relative);
+    if (relative.empty()) return "an empty path names no file";
+    if (p.has_root_path())
+        return quoted + " is outside the assets folder (paths in data are relative to it, not absolute)";
+    fs::path normal = p.lexically_normal();
+    if (!normal.empty() && *normal.begin() == "..")
+        return quoted + " is outside the assets folder (a path in data may not climb out of it with \"..\")";
+    fs::path file = root / p;
+    std::error_code ec;
+    fs::file_status status = fs::status(file, ec);
+    if (!fs::exists(status)) return "missing asset " + quoted + " (looked for " + file.string() + ")";
+    if (fs::is_directory(status)) return quoted + " is a folder, not a file (" + file.string() + ")";
+    if (!fs::is_regular_file(status)) return quoted + " is not a regular file (" + file.string() + ")";
+    return "";
+}
+
+Json read_json_file(const std::filesystem::path& file) {
+    std::string text;
+    try {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw DataError("cannot read " + file.string());
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) throw DataError("cannot read " + file.string());
+    } catch (const std::ios_base::failure& e) {
+        throw DataError("cannot read " + file.string() + ": " + e.what());
+    }
+    try {
+        return Json::parse(text);
+    } catch (const Json::exception& e) {
+        throw DataError(std::string("not valid JSON: ") + e.what());
+    }
+}
+
 const SpriteCollection& Assets::collection(const std::string& path) {
     if (auto it = collections_.find(path); it != collections_.end()) return *it->second;
-    auto file = resolve(path);
-    std::ifstream in(file);
-    if (!in) throw DataError("missing asset \"" + path + "\" (looked for " + file.string() + ")");
+    if (std::string why = file_problem(root_, path); !why.empty()) throw DataError(why);
     Json j;
     try {
-        j = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        throw DataError("sprite collection \"" + path + "\" is not valid JSON: " + e.what());
+        j = read_json_file(resolve(path));
+    } catch (const DataError& e) {
+        throw DataError("sprite collection \"" + path + "\": " + e.what());
     }
     auto c = std::make_unique<SpriteCollection>();
     c->path = path;
@@ -37,8 +70,7 @@ const SpriteCollection& Assets::collection(const std::string& path) {
         SpriteCollection::Frame frame{f["name"].get<std::string>(),
                                       f["image"].get<std::string>(),
                                       {f["size"][0].get<float>(), f["size"][1].get<float>()}};
-        if (!std::filesystem::exists(resolve(frame.image)))
-            throw bad(key + ".image", "missing asset \"" + frame.image + "\"");
+        if (std::string why = file_problem(root_, frame.image); !why.empty()) throw bad(key + ".image", why);
         c->frames.push_back(std::move(frame));
     }
     if (c->frames.empty()) throw bad("frames", "a collection needs at least one frame");
@@ -49,8 +81,7 @@ const SpriteCollection& Assets::collection(const std::string& path) {
 
 const AudioClip& Assets::clip(const std::string& path) {
     if (auto it = clips_.find(path); it != clips_.end()) return *it->second;
-    if (!std::filesystem::is_regular_file(resolve(path)))
-        throw DataError("missing asset \"" + path + "\" (looked for " + resolve(path).string() + ")");
+    if (std::string why = file_problem(root_, path); !why.empty()) throw DataError(why);
     auto c = std::make_unique<AudioClip>();
     c->path = path;
     auto& ref = *c;

@@ -1,7 +1,12 @@
 // Assets: sprite collections and sound clips, by path relative to the assets folder, loaded once.
+//
+// Every path in data is relative to the assets folder and stays inside it: an absolute path, one
+// that climbs out with "..", and one that names a folder or a device rather than a file are bad
+// data, refused at load with the path named.
 #pragma once
 
 #include "engine/audio.h"
+#include "engine/registry.h"
 #include "engine/sprite.h"
 
 #include <filesystem>
@@ -10,6 +15,12 @@
 #include <string>
 
 namespace engine {
+
+// Why the data path `relative` cannot be read as a file of the folder `root`, or an empty string
+// when it can.
+std::string file_problem(const std::filesystem::path& root, const std::string& relative);
+// Reads and parses a JSON file; throws DataError ("cannot read ...", "not valid JSON: ...").
+Json read_json_file(const std::filesystem::path& file);
 
 class Assets {
   public:

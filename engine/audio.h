@@ -27,6 +27,10 @@ class AudioOut {
     virtual void resume(int voice) = 0;
     virtual void stop(int voice) = 0;
     virtual bool playing(int voice) const = 0;
+    // The app went to the background: every sound stops where it is; resume_all() lets on exactly
+    // those that were playing (a sound paused by the game stays paused).
+    virtual void pause_all() = 0;
+    virtual void resume_all() = 0;
 };
 
 class AudioSource : public Component {

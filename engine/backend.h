@@ -33,6 +33,9 @@ class Backend {
     virtual Vec2 screen_size() const = 0;
     // Draws the frame, back to front, and shows it.
     virtual void draw(const std::vector<DrawItem>& items) = 0;
+    // Pictures likely to be drawn soon (the opening frame of a scene): a backend may start making
+    // them now, before anything else when `soon`, else when it has nothing else to do.
+    virtual void prefetch(const std::vector<DrawItem>& /*items*/, bool /*soon*/) {}
     virtual AudioOut& audio() = 0;
     // Hands an address to the system's store or browser; false when that failed.
     virtual bool open_url(const std::string& url) = 0;
@@ -50,6 +53,10 @@ class NullBackend : public Backend, public AudioOut {
     void poll(std::vector<InputEvent>& events, bool& quit) override;
     Vec2 screen_size() const override { return size_; }
     void draw(const std::vector<DrawItem>& items) override { last_draw_count = items.size(); }
+    void prefetch(const std::vector<DrawItem>& items, bool soon) override {
+        for (const DrawItem& d : items)
+            prefetched.push_back((soon ? "soon " : "later ") + *d.image);
+    }
     AudioOut& audio() override { return *this; }
     bool open_url(const std::string& url) override {
         urls.push_back(url);
@@ -61,6 +68,8 @@ class NullBackend : public Backend, public AudioOut {
     void resume(int voice) override;
     void stop(int voice) override;
     bool playing(int voice) const override;
+    void pause_all() override { all_paused = true; }
+    void resume_all() override { all_paused = false; }
 
     struct Voice {
         std::string clip;
@@ -68,9 +77,11 @@ class NullBackend : public Backend, public AudioOut {
         bool paused = false;
         bool stopped = false;
     };
+    bool all_paused = false;
     std::vector<Voice> voices; // voice n is voices[n - 1]
     std::vector<std::string> urls;
     std::size_t last_draw_count = 0;
+    std::vector<std::string> prefetched; // "soon IMAGE" or "later IMAGE", in order
 
   private:
     Vec2 size_;

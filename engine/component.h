@@ -10,7 +10,8 @@
 //                which it is enabled and its object active.
 //   update       every frame while enabled and active.
 //   on_disable   each time it stops being enabled on an active object.
-// Pointer hooks run on the enabled components of the object whose collider a pointer went down on.
+// Pointer hooks run on the enabled components of the object whose collider a pointer went down on
+// (the nearest along the ray; of several met at one distance, the one drawn on top).
 // A component never outlives its object; objects are owned by their scene.
 #pragma once
 

@@ -7,6 +7,7 @@ namespace engine {
 void Input::apply(const std::vector<InputEvent>& incoming) {
     std::vector<InputEvent> events = std::move(held_back_);
     held_back_.clear();
+    if (cancel_pending_) events.clear(); // held back from before the cancel: stale now
     events.insert(events.end(), incoming.begin(), incoming.end());
 
     // Touches that ended last frame leave the list; the rest start this frame as stationary.
@@ -22,6 +23,16 @@ void Input::apply(const std::vector<InputEvent>& incoming) {
 
     bool pressed_this_frame = false;
     bool deferring_mouse = false;
+    if (cancel_pending_) {
+        cancel_pending_ = false;
+        for (auto& f : fingers_)
+            f.phase = TouchPhase::cancelled;
+        if (mouse_held_) {
+            mouse_held_ = false;
+            mouse_went_up_ = true;
+            deferring_mouse = true;
+        }
+    }
     for (std::size_t i = 0; i < events.size(); ++i) {
         const InputEvent& e = events[i];
         using K = InputEvent::Kind;
@@ -30,8 +41,10 @@ void Input::apply(const std::vector<InputEvent>& incoming) {
                 held_back_.push_back(e);
                 continue;
             }
-            if (e.kind == K::mouse_up && pressed_this_frame) {
-                // Keep the release (and what follows it) for the next frame.
+            if ((e.kind == K::mouse_up && pressed_this_frame) ||
+                (e.kind == K::mouse_down && mouse_went_up_)) {
+                // A press and a release never share a frame: the later one (and what follows it)
+                // waits for the next, so the object under each hears of both in order.
                 held_back_.push_back(e);
                 deferring_mouse = true;
                 continue;

@@ -3,8 +3,8 @@
 // Backends turn their platform events into InputEvents (window pixels, origin top left); once per
 // frame Input::apply folds them into the state below. A press and a release of the same pointer
 // that arrive in one frame are split over two frames, so that every press is seen as held for at
-// least one frame. A touch never also counts as a mouse press: backends drop the mouse events
-// that platforms make out of touches.
+// least one frame, and a release is never seen after a press that came later. A touch never
+// also counts as a mouse press: backends drop the mouse events that platforms make out of touches.
 #pragma once
 
 #include "engine/math.h"
@@ -44,6 +44,11 @@ class Input {
     bool mouse_went_up() const { return mouse_went_up_; }
     Vec2 mouse_position() const { return mouse_position_; }
 
+    // Lets go of every held pointer at the next apply: fingers come out cancelled, a held mouse
+    // button as released, each where it was last seen. For a pause, during which releases may be
+    // lost; the next apply's own mouse events wait a frame so the release comes first.
+    void cancel_pointers() { cancel_pending_ = true; }
+
     // Drops every pointer (a scene change keeps held pointers, so this is for tests).
     void reset();
 
@@ -59,6 +64,7 @@ class Input {
     std::vector<Finger> fingers_;
     std::vector<InputEvent> held_back_;
     bool multi_touch_ = true;
+    bool cancel_pending_ = false;
     bool mouse_went_down_ = false;
     bool mouse_held_ = false;
     bool mouse_went_up_ = false;

@@ -17,8 +17,19 @@ World& Object::world() const {
 }
 
 std::string Object::path() const {
-    if (!parent_) return name_;
-    return parent_->path() + "/" + name_;
+    std::vector<const Object*> chain;
+    std::size_t size = 0;
+    for (const Object* o = this; o; o = o->parent_) {
+        chain.push_back(o);
+        size += o->name_.size() + 1;
+    }
+    std::string out;
+    out.reserve(size);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin()) out += '/';
+        out += (*it)->name_;
+    }
+    return out;
 }
 
 Object* Object::child(std::string_view n) const {

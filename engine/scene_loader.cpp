@@ -12,6 +12,9 @@ std::string quote(const std::string& s) {
     return "\"" + s + "\"";
 }
 
+// Deeper trees are refused at load, so no walk over a scene's objects can run out of stack.
+constexpr int max_depth = 100;
+
 class Loader final : public LoadContext {
   public:
     Loader(World& world, Scene& scene, const std::string& file) : world_(world), scene_(scene), file_(file) {}
@@ -23,13 +26,15 @@ class Loader final : public LoadContext {
         throw DataError(where + ": " + what);
     }
 
-    void load_objects(const Json& list, Object* parent, const std::string& key) {
+    void load_objects(const Json& list, Object* parent, const std::string& key, int depth) {
         if (!list.is_array()) fail(parent ? parent->path() : "", key, "expected a list of objects");
+        if (depth > max_depth && !list.empty())
+            fail(parent->path(), key, "objects nest more than " + std::to_string(max_depth) + " deep");
         for (std::size_t i = 0; i < list.size(); ++i)
-            load_object(list[i], parent, key + "[" + std::to_string(i) + "]");
+            load_object(list[i], parent, key + "[" + std::to_string(i) + "]", depth);
     }
 
-    void load_object(const Json& j, Object* parent, const std::string& key) {
+    void load_object(const Json& j, Object* parent, const std::string& key, int depth) {
         std::string parent_path = parent ? parent->path() : "";
         if (!j.is_object()) fail(parent_path, key, "expected an object");
         auto name_it = j.find("name");
@@ -69,7 +74,7 @@ class Loader final : public LoadContext {
             for (std::size_t i = 0; i < c->size(); ++i)
                 load_component((*c)[i], o, "components[" + std::to_string(i) + "]");
         }
-        if (auto c = j.find("children"); c != j.end()) load_objects(*c, &o, "children");
+        if (auto c = j.find("children"); c != j.end()) load_objects(*c, &o, "children", depth + 1);
     }
 
     void load_component(const Json& j, Object& o, const std::string& key) {
@@ -191,7 +196,7 @@ std::unique_ptr<Scene> SceneLoader::load(World& world, const std::string& name, 
             loader.fail("", it.key(), "unknown key (a scene has name and objects)");
     auto objects = data.find("objects");
     if (objects == data.end()) loader.fail("", "objects", "a scene needs a list of objects");
-    loader.load_objects(*objects, nullptr, "objects");
+    loader.load_objects(*objects, nullptr, "objects", 1);
     loader.resolve();
     return scene;
 }

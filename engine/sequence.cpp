@@ -4,12 +4,15 @@
 
 namespace engine {
 
-std::coroutine_handle<>
-Sequence::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+void Sequence::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
     auto& p = h.promise();
-    if (p.continuation) return p.continuation;
-    if (p.slot) p.slot->done = true;
-    return std::noop_coroutine();
+    if (!p.slot) return;
+    if (p.continuation) {
+        p.slot->leaf = p.continuation;
+        p.slot->hop = true;
+    } else {
+        p.slot->done = true;
+    }
 }
 
 void WaitAwaiter::await_suspend(Sequence::Handle h) noexcept {
@@ -38,7 +41,10 @@ void Scheduler::start(Component* owner, Sequence sequence) {
 void Scheduler::run(SequenceSlot& slot) {
     slot.running = true;
     ++depth_;
-    slot.leaf.resume();
+    do {
+        slot.hop = false;
+        slot.leaf.resume();
+    } while (slot.hop);
     --depth_;
     slot.running = false;
     if (slot.done) {

@@ -7,7 +7,10 @@
 //
 // A sequence is lazy until Component::start hands it to the scheduler, which runs its first steps
 // at once. A sequence may co_await another Sequence (the inner one runs at once and the outer one
-// goes on when it ends). Waits:
+// goes on when it ends). Going into and out of an awaited sequence never resumes a frame from
+// inside another: the frame hands the next one to its slot and the scheduler resumes it, so the
+// stack stays flat and no tail calls are needed (browsers without WebAssembly tail calls run it).
+// Waits:
 //   wait(GameSeconds{s})  until s seconds of game time have passed; always ends on a later frame,
 //                         also for s <= 0.
 //   wait(RealSeconds{s})  the same on the real-time clock.
@@ -54,6 +57,7 @@ struct SequenceSlot {
     bool done = false;
     bool cancelled = false;
     bool running = false;
+    bool hop = false; // leaf was handed on (into an awaited sequence or back out of one): run it now
 };
 
 class [[nodiscard]] Sequence {
@@ -69,7 +73,7 @@ class [[nodiscard]] Sequence {
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+            void await_suspend(std::coroutine_handle<promise_type> h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -97,10 +101,12 @@ class [[nodiscard]] Sequence {
         struct Awaiter {
             Handle child;
             bool await_ready() noexcept { return !child || child.done(); }
-            std::coroutine_handle<> await_suspend(Handle parent) noexcept {
-                child.promise().slot = parent.promise().slot;
+            void await_suspend(Handle parent) noexcept {
+                SequenceSlot* slot = parent.promise().slot;
+                child.promise().slot = slot;
                 child.promise().continuation = parent;
-                return child;
+                slot->leaf = child;
+                slot->hop = true;
             }
             void await_resume() {
                 if (child && child.promise().error) std::rethrow_exception(child.promise().error);

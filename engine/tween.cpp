@@ -19,7 +19,7 @@ namespace {
 
 constexpr float back_s = 1.70158f;
 
-constexpr std::string_view ease_names[] = {"linear", "easeInBack", "easeInOutBack"};
+constexpr std::string_view ease_names[] = {"linear", "easeInBack", "easeInOutBack", "easeOutBack"};
 constexpr std::string_view loop_names[] = {"none", "loop", "pingPong"};
 
 enum class Kind : std::uint8_t { move, scale, rotate_to, rotate_by, jump };
@@ -131,6 +131,10 @@ float ease(Ease curve, float t) {
         float u = 2 * t - 2;
         return (u * u * ((s + 1) * u + s) + 2) / 2;
     }
+    case Ease::easeOutBack: {
+        float u = t - 1;
+        return 1 + (back_s + 1) * u * u * u + back_s * u * u;
+    }
     }
     return t;
 }
@@ -150,7 +154,8 @@ struct Tweens::Impl {
         if (!curve || !loop) {
             bool bad_curve = !curve;
             std::string known;
-            for (auto n : bad_curve ? std::span(ease_names) : std::span(loop_names))
+            for (auto n : bad_curve ? std::span<const std::string_view>(ease_names)
+                                    : std::span<const std::string_view>(loop_names))
                 known += (known.empty() ? "" : ", ") + std::string(n);
             world.log("tween on \"" + o.path() + "\" ignored: unknown " +
                       (bad_curve ? "easing curve \"" + s.ease : "loop kind \"" + s.loop) +

@@ -1,7 +1,7 @@
 // Tweens: timed motions of an object's position, scale and rotation.
 //
 // Requests are made through World::tweens(). Curves and loop kinds are named by text
-// ("linear", "easeInBack", "easeInOutBack"; "none", "loop", "pingPong"), so callers never hand
+// ("linear", "easeInBack", "easeInOutBack", "easeOutBack"; "none", "loop", "pingPong"), so callers never hand
 // numbers of their own enumerations on; an unknown name logs one line and the request is ignored.
 //
 // An object has at most one running tween per channel: position (move_to, jump_to), scale
@@ -37,8 +37,9 @@ class World;
 
 enum class Space { local, world };
 
-// Easing curves; the back curves overshoot with s = 1.70158 (in-out: s * 1.525).
-enum class Ease { linear, easeInBack, easeInOutBack };
+// Easing curves; the back curves overshoot with s = 1.70158 (in-out: s * 1.525). easeOutBack
+// overshoots its target and settles back on it (a pop).
+enum class Ease { linear, easeInBack, easeInOutBack, easeOutBack };
 enum class LoopKind { none, loop, pingPong };
 
 std::optional<Ease> ease_by_name(std::string_view name);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <tuple>
 #include <unordered_map>
 
 namespace engine {
@@ -27,8 +28,17 @@ World::~World() {
 
 void World::add_scene(const std::string& name, Json data, const std::string& file) {
     // Build it once to find every problem of the data now.
-    SceneLoader::load(*this, name, data, file);
-    build_.push_back({name, std::move(data), file});
+    auto built = SceneLoader::load(*this, name, data, file);
+    build_.push_back({name, std::move(data), file, draw_list_of(*built, true), backend_.screen_size()});
+}
+
+void World::prefetch_scene(std::string_view name, bool soon) {
+    for (const SceneEntry& e : build_) {
+        Vec2 screen = backend_.screen_size();
+        // After a resize the sizes are stale: better made when drawn than made wrong.
+        if (e.name == name && screen.x == e.opening_screen.x && screen.y == e.opening_screen.y)
+            backend_.prefetch(e.opening, soon);
+    }
 }
 
 bool World::has_scene(std::string_view name) const {
@@ -38,6 +48,13 @@ bool World::has_scene(std::string_view name) const {
 const std::string& World::first_scene() const {
     static const std::string none;
     return build_.empty() ? none : build_.front().name;
+}
+
+std::vector<std::string> World::scene_names() const {
+    std::vector<std::string> names;
+    for (const SceneEntry& e : build_)
+        names.push_back(e.name);
+    return names;
 }
 
 void World::load_scene(std::string_view name) {
@@ -97,6 +114,8 @@ void World::switch_scene() {
     for (auto* s : sinks_)
         s->scene_started(name);
     go_live(*scene_);
+    for (const SceneEntry& e : build_)
+        if (e.name != name) prefetch_scene(e.name, false);
 }
 
 void World::go_live(Scene& scene) {
@@ -145,11 +164,54 @@ void World::run_setups() {
     setup_queue_.clear();
 }
 
+namespace {
+
+// Where an object's own picture stands in the drawing order (see sprite.h), for telling apart
+// colliders that a ray meets at the same distance.
+struct DrawRank {
+    std::int64_t layer = std::numeric_limits<std::int64_t>::min();
+    std::int64_t in_canvas = 0;
+    std::int64_t sub = 0;
+    friend bool operator<(const DrawRank& a, const DrawRank& b) {
+        return std::tie(a.layer, a.in_canvas, a.sub) < std::tie(b.layer, b.in_canvas, b.sub);
+    }
+};
+
+DrawRank draw_rank(const Object& o) {
+    DrawRank r;
+    auto* sprite = o.get<Sprite>();
+    const std::int64_t own = sprite ? sprite->order : 0;
+    for (const Object* up = &o; up; up = up->parent())
+        if (auto* canvas = up->get<Canvas>(); canvas && canvas->enabled()) return {canvas->order, 1, own};
+    if (sprite) r = {own, 0, 0};
+    return r;
+}
+
+} // namespace
+
 Object* World::pointer_target(Vec2 position) const {
     Camera* cam = main_camera();
-    if (!cam) return nullptr;
-    auto hit = raycast(cam->screen_ray(position), std::numeric_limits<float>::infinity());
-    return hit ? &hit->collider->object() : nullptr;
+    if (!cam || !scene_) return nullptr;
+    const Ray ray = cam->screen_ray(position);
+    auto hit = raycast(ray, std::numeric_limits<float>::infinity());
+    if (!hit) return nullptr;
+    // Colliders at the nearest distance (things standing side by side in one plane, as placed
+    // items do): the one drawn on top takes the pointer, as the player sees it.
+    constexpr float same = 1e-4f;
+    Object* best = &hit->collider->object();
+    DrawRank best_rank = draw_rank(*best);
+    for (auto& o : scene_->all_) {
+        if (!o->active_in_hierarchy_ || o.get() == best) continue;
+        auto* box = o->get<BoxCollider>();
+        if (!box || !box->enabled()) continue;
+        auto d = box->raycast(ray, hit->distance + same);
+        if (!d) continue;
+        if (DrawRank rank = draw_rank(*o); best_rank < rank) {
+            best = o.get();
+            best_rank = rank;
+        }
+    }
+    return best;
 }
 
 void World::deliver_pointers() {
@@ -335,22 +397,27 @@ Camera* World::camera_on(const Object& o) {
     return cam && cam->enabled() ? cam : nullptr;
 }
 
-Camera* World::first_camera(bool Camera::*flag) const {
-    Camera* found = nullptr;
-    if (scene_)
-        scene_->walk([&](Object& o) {
-            if (found || !o.active_in_hierarchy()) return;
-            if (auto* c = camera_on(o); c && c->*flag) found = c;
-        });
-    return found;
+Camera* World::first_camera(const Scene& scene, bool Camera::*flag, bool as_built) const {
+    // Asked every frame: stop at the first one (cameras come early), skip hidden subtrees. A scene
+    // not yet live goes by each object's own flag (its parents' were checked on the way down).
+    auto look = [&](auto& self, const Object& o) -> Camera* {
+        if (!(as_built ? o.active_self() : o.active_in_hierarchy())) return nullptr;
+        if (auto* c = camera_on(o); c && c->*flag) return c;
+        for (const Object* child : o.children())
+            if (Camera* c = self(self, *child)) return c;
+        return nullptr;
+    };
+    for (const Object* r : scene.roots_)
+        if (Camera* c = look(look, *r)) return c;
+    return nullptr;
 }
 
 Camera* World::main_camera() const {
-    return first_camera(&Camera::main);
+    return scene_ ? first_camera(*scene_, &Camera::main, false) : nullptr;
 }
 
 Camera* World::toolkit_camera() const {
-    return first_camera(&Camera::toolkit);
+    return scene_ ? first_camera(*scene_, &Camera::toolkit, false) : nullptr;
 }
 
 std::optional<RayHit> World::raycast(const Ray& ray, float max_distance) const {
@@ -393,10 +460,28 @@ bool World::open_url(const std::string& url) {
     return ok;
 }
 
+void World::pause() {
+    if (paused_) return;
+    paused_ = true;
+    backend_.audio().pause_all();
+    input_.cancel_pointers();
+    log("lifecycle: paused (the game went to the background)");
+}
+
+void World::resume() {
+    if (!paused_) return;
+    paused_ = false;
+    backend_.audio().resume_all();
+    log("lifecycle: resumed");
+}
+
 std::vector<DrawItem> World::draw_list() const {
+    return scene_ ? draw_list_of(*scene_, false) : std::vector<DrawItem>{};
+}
+
+std::vector<DrawItem> World::draw_list_of(const Scene& scene, bool as_built) const {
     std::vector<DrawItem> items;
-    if (!scene_) return items;
-    Camera* cam = main_camera();
+    Camera* cam = first_camera(scene, &Camera::main, as_built);
     if (!cam) return items;
     // Sort small keys, then gather the items in their order.
     struct Key {
@@ -412,7 +497,7 @@ std::vector<DrawItem> World::draw_list() const {
     const ComponentInfoBase* sprite_type = registry_.find(typeid(Sprite));
     const ComponentInfoBase* canvas_type = registry_.find(typeid(Canvas));
     auto visit = [&](auto& self, Object& o, const Mat4& parent, const Canvas* canvas) -> void {
-        if (!o.active_in_hierarchy_) return;
+        if (!(as_built ? o.active_self_ : o.active_in_hierarchy_)) return;
         Mat4 m = parent * o.local_matrix();
         for (auto& c : o.components_)
             if (c->info_ == canvas_type && c->enabled_) {
@@ -445,7 +530,7 @@ std::vector<DrawItem> World::draw_list() const {
         for (Object* child : o.children_)
             self(self, *child, m, canvas);
     };
-    for (Object* r : scene_->roots_)
+    for (Object* r : scene.roots_)
         visit(visit, *r, Mat4{}, nullptr);
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.layer != b.layer) return a.layer < b.layer;

@@ -71,8 +71,13 @@ class World {
     void add_scene(const std::string& name, Json data, const std::string& file);
     bool has_scene(std::string_view name) const;
     const std::string& first_scene() const;
+    // The build's scene names, in build order.
+    std::vector<std::string> scene_names() const;
     // Requests a scene by name: the rest of this frame runs, and the next frame starts in it.
     void load_scene(std::string_view name);
+    // Hands the backend the pictures of a scene's opening frame as its data builds it, to be made
+    // ahead (`soon`: before anything else). Scene switches do this for every other scene.
+    void prefetch_scene(std::string_view name, bool soon);
     Scene* scene() const { return scene_.get(); }
     std::string scene_name() const { return scene_ ? scene_->name() : std::string(); }
 
@@ -111,6 +116,7 @@ class World {
     const std::vector<std::string>& log_lines() const { return log_lines_; }
     void set_log_to_stderr(bool on) { log_to_stderr_ = on; }
     void add_sink(EventSink* sink) { sinks_.push_back(sink); }
+    void remove_sink(EventSink* sink) { std::erase(sinks_, sink); }
 
     // Plays through the backend and tells the sinks.
     int play_sound(const AudioClip& clip, const Object& source, bool loop, float volume);
@@ -126,10 +132,21 @@ class World {
     }
 
     std::vector<DrawItem> draw_list() const;
+    // What a scene would draw; `as_built` takes each object's own active flag for a scene not
+    // (yet) live.
+    std::vector<DrawItem> draw_list_of(const Scene& scene, bool as_built) const;
     Json dump() const;
     // Whether frames are drawn (on unless switched off, e.g. to measure the rest of a frame).
     void set_drawing(bool on) { drawing_ = on; }
     bool quit_requested() const { return quit_; }
+    // The app lifecycle (a hidden browser tab, a phone app in the background): pause() stops every
+    // sound where it is; whoever runs the frames runs none until resume() and lets no time pass
+    // meanwhile. A release made while away never arrives, so the first frame back lets go of every
+    // held pointer (the objects they hold see pointer_up). Both say so in the debug log once;
+    // repeated calls do nothing.
+    void pause();
+    void resume();
+    bool paused() const { return paused_; }
     void request_quit() { quit_ = true; }
 
   private:
@@ -147,7 +164,7 @@ class World {
     void report_fault(Component& c, std::string_view what, const std::string& error);
     Object* pointer_target(Vec2 position) const;
     // The first enabled camera of an active object, in tree order, whose `flag` is set.
-    Camera* first_camera(bool Camera::*flag) const;
+    Camera* first_camera(const Scene& scene, bool Camera::*flag, bool as_built) const;
 
     Registry& registry_;
     Backend& backend_;
@@ -160,6 +177,8 @@ class World {
         std::string name;
         Json data;
         std::string file;
+        std::vector<DrawItem> opening; // its first frame as built, for prefetch_scene
+        Vec2 opening_screen;           // the screen size `opening` was mapped to
     };
     std::vector<SceneEntry> build_;
     std::unique_ptr<Scene> scene_;
@@ -178,6 +197,7 @@ class World {
     std::vector<EventSink*> sinks_;
     bool quit_ = false;
     bool drawing_ = true;
+    bool paused_ = false;
 };
 
 } // namespace engine

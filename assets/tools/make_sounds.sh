@@ -54,6 +54,56 @@ WAV=(-r "$RATE" -c 1 -b 16 -e signed-integer)
 "${SOX[@]}" -m "$work/select_notes.wav" "$work/select_shimmer.wav" \
     "${WAV[@]}" "$out/select.wav" trim 0 0.3 gain -n -5
 
+# --------------------------------------------- answers of the room's things
+# pick_up: a soft upward bloop when a finger takes an item (120 ms)
+"${SOX[@]}" -n "${WAV[@]}" "$out/pick_up.wav" \
+    synth 0.12 sine 420-760 sine 840-1520 remix 1v0.85,2v0.15 \
+    fade q 0.006 0.12 0.07 gain -n -13
+
+# drop: a soft low thud when it is let go (140 ms)
+"${SOX[@]}" -n "${WAV[@]}" "$out/drop.wav" \
+    synth 0.14 sine 340-150 sine 170-75 remix 1v0.7,2v0.3 \
+    fade q 0.004 0.14 0.11 gain -n -12
+
+# no: a muted, low "uh-uh", two falling notes, E4 then C4 (0.36 s)
+"${SOX[@]}" -n -r "$RATE" -c 2 -b 16 "$work/no2.wav" \
+    synth 0.16 triangle %-5 triangle %-9 fade q 0.01 0.16 0.08 delay 0 0.2
+"${SOX[@]}" "$work/no2.wav" "${WAV[@]}" "$out/no.wav" \
+    remix 1v0.8,2v0.8 lowpass 900 trim 0 0.36 gain -n -15
+
+# squeak: a rubber duck, up and down with a buzz (0.26 s)
+"${SOX[@]}" -n "${WAV[@]}" "$work/squeak_up.wav" synth 0.13 square 950-1500
+"${SOX[@]}" -n "${WAV[@]}" "$work/squeak_down.wav" synth 0.13 square 1500-1050
+"${SOX[@]}" "$work/squeak_up.wav" "$work/squeak_down.wav" "${WAV[@]}" "$out/squeak.wav" \
+    lowpass 2600 tremolo 45 35 fade q 0.005 0.26 0.06 gain -n -9
+
+# tick: a clock's tick-tock, two wooden clicks (0.5 s)
+"${SOX[@]}" -n -r "$RATE" -c 2 -b 16 "$work/tick2.wav" \
+    synth 0.03 sine 2400 sine 1800 fade q 0.001 0.03 0.025 delay 0 0.25 pad 0 0.2
+"${SOX[@]}" "$work/tick2.wav" "${WAV[@]}" "$out/tick.wav" \
+    remix 1v0.9,2v0.7 trim 0 0.5 gain -n -8
+
+# switch: a lamp's click, then a warm glow of notes, C5 E5 G5 (0.5 s)
+"${SOX[@]}" -n "${WAV[@]}" "$work/switch_click.wav" \
+    synth 0.02 square 3000 fade q 0.001 0.02 0.015 vol 0.5 pad 0 0.48
+"${SOX[@]}" -n -r "$RATE" -c 3 -b 16 "$work/switch3.wav" \
+    synth 0.4 sine %3 sine %7 sine %10 fade q 0.05 0.4 0.3 delay 0.04 0.08 0.12
+"${SOX[@]}" "$work/switch3.wav" "${WAV[@]}" "$work/switch_notes.wav" remix 1v0.5,2v0.5,3v0.5 trim 0 0.5
+"${SOX[@]}" -m "$work/switch_click.wav" "$work/switch_notes.wav" "${WAV[@]}" "$out/switch.wav" \
+    gain -n -9
+
+# whirr: a globe spinning, a fluttering rise and fall (0.6 s)
+"${SOX[@]}" -n "${WAV[@]}" "$out/whirr.wav" \
+    synth 0.6 sine 220-520 tremolo 18 80 fade q 0.08 0.6 0.3 gain -n -10
+
+# whistle: a small teapot's whistle (0.5 s)
+"${SOX[@]}" -n "${WAV[@]}" "$out/whistle.wav" \
+    synth 0.5 sine 1700-2100 tremolo 9 30 fade q 0.06 0.5 0.2 gain -n -13
+
+# boing: the doll's happy bounce (0.4 s)
+"${SOX[@]}" -n "${WAV[@]}" "$out/boing.wav" \
+    synth 0.4 sine 160-560 tremolo 14 45 fade q 0.005 0.4 0.25 gain -n -8
+
 # ------------------------------------------------------------ music loop
 # 120 beats per minute, 8 bars of 4/4 = exactly 16 s. Every note fades out
 # inside its own length, so the end joins the start without a seam.
@@ -124,7 +174,7 @@ done
     "${WAV[@]}" "$work/music.wav" gain -n -12
 "${SOX[@]}" "$work/music.wav" -C 3 "$out/music.ogg"
 
-for f in click pop chime select; do
+for f in click pop chime select pick_up drop no squeak tick switch whirr whistle boing; do
     printf '%-12s %ss\n' "$f.wav" "$(soxi -D "$out/$f.wav")"
 done
 printf '%-12s %ss\n' music.ogg "$(soxi -D "$out/music.ogg")"

@@ -1,16 +1,27 @@
 #include "engine/sdl/sdl_backend.h"
 
+#include "engine/sdl/pictures.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <stdexcept>
-#include <tuple>
+
+#if DOLLROOM_THREADS
+#include <atomic>
+#include <thread>
+#endif
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#define DOLLROOM_DESKTOP_LINUX 1
+#endif
 
 namespace engine {
 
@@ -18,25 +29,69 @@ namespace {
 
 // The touch device that scripted finger events claim to come from.
 constexpr SDL_TouchID script_touch = 0x444f4c4c;
-// Vector art is rasterised at multiples of this many pixels, so that small size changes (a button
-// scaling while held) reuse one texture.
-constexpr int raster_bucket = 64;
-constexpr int max_raster = 4096;
 constexpr int first_channels = 32;
 constexpr int max_channels = 256;
 
-bool ends_with_svg(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string tail = path.substr(path.size() - 4);
-    for (char& c : tail)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".svg";
+const char* const no_display =
+    "no display found (DISPLAY and WAYLAND_DISPLAY are unset): run on a desktop, or use --headless";
+
+bool set(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v;
 }
 
-int bucket_of(float pixels) {
-    int needed = static_cast<int>(std::ceil(std::max(pixels, 1.0f)));
-    int bucket = (needed + raster_bucket - 1) / raster_bucket * raster_bucket;
-    return std::min(bucket, max_raster);
+// SDL's video drivers that open no window anyone can see.
+bool windowless(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                      std::strcmp(driver, "evdev") == 0);
+}
+
+bool desktop() {
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// Without a desktop SDL falls back to its offscreen driver and the game would run unseen: refuse
+// before SDL starts. A windowless driver named in SDL_VIDEODRIVER is refused too (--headless is
+// the way to run without a window); any other driver named there (a console one, say) is tried.
+void check_display() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    bool chosen = asked && *asked;
+    if (chosen && windowless(asked)) {
+        if (!desktop()) throw std::runtime_error(no_display);
+        throw std::runtime_error("the video driver \"" + std::string(asked) +
+                                 "\" shows no window (SDL_VIDEODRIVER is set): unset it, or use --headless");
+    }
+#ifdef DOLLROOM_DESKTOP_LINUX
+    if (!chosen && !desktop()) throw std::runtime_error(no_display);
+#endif
+}
+
+// The audio drivers worth trying for a real device: not SDL's file writer or its silence, and on
+// Linux not sndio, which there is ALSA again and reports its own failure on stderr.
+bool platform_sound(const std::string& driver) {
+    if (driver == "disk" || driver == "dummy") return false;
+#ifdef DOLLROOM_DESKTOP_LINUX
+    if (driver == "sndio") return false;
+#endif
+    return true;
+}
+
+#ifdef DOLLROOM_DESKTOP_LINUX
+void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// ALSA reports every device it fails to open with lines of its own on stderr; the one line that
+// matters is ours. SDL loads the library itself, so the handler is set through the same copy.
+void quiet_alsa() {
+#ifdef DOLLROOM_DESKTOP_LINUX
+    // Kept loaded: SDL's own dlopen of it later must find the handler in place.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set_handler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set_handler(say_nothing);
+#endif
 }
 
 } // namespace
@@ -50,22 +105,74 @@ struct SdlBackend::Impl {
     bool quit = false;
 
     std::function<void(const std::string&)> log;
+    std::function<void(bool)> lifecycle;
     std::vector<std::string> pending_log;
     std::vector<std::string> urls;
 
-    struct TextureKey {
-        std::string path;
-        int bucket;
-        bool operator<(const TextureKey& o) const {
-            return std::tie(path, bucket) < std::tie(o.path, o.bucket);
-        }
-    };
-    std::map<TextureKey, SDL_Texture*> textures; // null: tried and failed (reported once)
+    std::unique_ptr<PictureMaker> pictures;
+    std::map<PictureKey, SDL_Texture*> textures; // null: tried and failed (reported once)
+    using TextureSlot = std::map<PictureKey, SDL_Texture*>::iterator;
+    std::vector<TextureSlot> item_textures; // each item's entry in textures (end(): not drawn)
     std::vector<DrawItem> last_frame;
+    double present_seconds = 0;
+    bool presented = false; // a frame has been shown
 
     std::map<std::string, Mix_Chunk*> chunks; // null: tried and failed (reported once)
     std::vector<int> channel_voice;           // voice id playing on each mixer channel, 0 for none
+    std::vector<int> held;                    // channels pause_all() stopped
     int next_voice = 1;
+
+    // The sound device: the driver asked for (options, dummy when headless, SDL_AUDIODRIVER), else
+    // each of the platform's drivers in SDL's order until one opens. None: one line, and the game
+    // plays on muted (sounds are still reported to the world's sinks, which never see the device).
+    bool open_audio() {
+        std::vector<std::string> drivers;
+        if (!options.audio_driver.empty())
+            drivers.push_back(options.audio_driver);
+        else if (options.headless)
+            drivers.emplace_back("dummy");
+        else if (set("SDL_AUDIODRIVER"))
+            drivers.emplace_back(std::getenv("SDL_AUDIODRIVER"));
+        else
+            for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+                if (std::string d = SDL_GetAudioDriver(i); platform_sound(d)) drivers.push_back(d);
+        if (std::find(drivers.begin(), drivers.end(), "alsa") != drivers.end()) quiet_alsa();
+        Mix_Init(MIX_INIT_OGG);
+        for (const std::string& driver : drivers) {
+            // Each try names its driver over any earlier one.
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;
+            if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
+                audio = true;
+                channel_voice.assign(static_cast<std::size_t>(Mix_AllocateChannels(first_channels)), 0);
+                return true;
+            }
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        return false;
+    }
+
+#if DOLLROOM_THREADS
+    // Opening a sound device can take long (a sound server, drivers tried in turn), so in a
+    // window it is done beside the first frame; nothing touches the mixer until it is over.
+    std::thread audio_opener;
+    std::atomic<bool> audio_tried{false};
+#endif
+
+    void audio_opened(bool ok) {
+        if (!ok) say("no sound device: playing without sound");
+    }
+
+    // Waits for the sound device to be tried (at once when `wait`, else only if it is over).
+    void settle_audio(bool wait) {
+#if DOLLROOM_THREADS
+        if (!audio_opener.joinable() || (!wait && !audio_tried)) return;
+        audio_opener.join();
+        audio_opened(audio);
+#else
+        (void)wait;
+#endif
+    }
 
     void say(const std::string& line) {
         if (log)
@@ -83,56 +190,88 @@ struct SdlBackend::Impl {
     // Drawable pixels per window pixel (above 1 on high-DPI screens).
     Vec2 pixel_scale() const {
         int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        if (renderer)
+            SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        else
+            window_pixels(ow, oh);
         Vec2 win = window_size();
         if (win.x <= 0 || win.y <= 0) return {1, 1};
         return {static_cast<float>(ow) / win.x, static_cast<float>(oh) / win.y};
+    }
+
+    // The window's size in drawable pixels, known before there is a renderer.
+    void window_pixels(int& w, int& h) const {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+#else
+        SDL_GetWindowSize(window, &w, &h);
+#endif
+    }
+
+    // Throws when there is no renderer to be had.
+    void make_renderer() {
+        if (renderer) return;
+        if (!options.headless)
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
     }
 
     void clear_textures() {
         for (auto& [key, tex] : textures)
             if (tex) SDL_DestroyTexture(tex);
         textures.clear();
+        item_textures.clear();
+        pictures->forget();
     }
 
-    SDL_Texture* texture(const std::string& path, float pixels) {
-        bool svg = ends_with_svg(path);
-        TextureKey key{path, svg ? bucket_of(pixels) : 0};
-        if (auto it = textures.find(key); it != textures.end()) return it->second;
-        std::string file = options.assets.empty() ? path : options.assets + "/" + path;
-        SDL_Surface* surface = nullptr;
-        if (svg) {
-            if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
-                surface = IMG_LoadSizedSVG_RW(rw, key.bucket, key.bucket);
-                SDL_RWclose(rw);
+    static PictureKey key_of(const DrawItem& item, Vec2 s) {
+        return picture_key(*item.image, std::max(item.pixel_size.x * s.x, item.pixel_size.y * s.y));
+    }
+
+    // Gives every picture of the frame a texture: the missing ones are asked for together (made
+    // side by side on the workers), then turned into textures here, where the renderer lives.
+    void make_textures(const std::vector<DrawItem>& items, Vec2 s) {
+        item_textures.clear();
+        std::vector<TextureSlot> missing;
+        for (const DrawItem& item : items) {
+            if (!item.image || item.alpha <= 0) {
+                item_textures.push_back(textures.end());
+                continue;
             }
-        } else {
-            surface = IMG_Load(file.c_str());
+            auto [slot, fresh] = textures.try_emplace(key_of(item, s), nullptr);
+            item_textures.push_back(slot);
+            if (!fresh) continue;
+            pictures->request(slot->first);
+            missing.push_back(slot);
         }
-        SDL_Texture* tex = nullptr;
-        if (surface) {
-            tex = SDL_CreateTextureFromSurface(renderer, surface);
-            SDL_FreeSurface(surface);
+        make_renderer();
+        for (TextureSlot slot : missing) {
+            const PictureKey& key = slot->first;
+            std::string error;
+            SDL_Surface* surface = pictures->take(key, error);
+            SDL_Texture* tex = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
+            if (surface) SDL_FreeSurface(surface);
+            if (tex)
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            else
+                say("image \"" + key.path + "\" could not be drawn: " + (surface ? SDL_GetError() : error));
+            slot->second = tex;
         }
-        if (tex)
-            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        else
-            say("image \"" + path + "\" could not be drawn: " + SDL_GetError());
-        textures.emplace(std::move(key), tex);
-        return tex;
     }
 
     void render(const std::vector<DrawItem>& items) {
+        Vec2 s = pixel_scale();
+        make_textures(items, s);
         SDL_SetRenderDrawColor(renderer, 253, 236, 242, 255); // soft pastel pink
         SDL_RenderClear(renderer);
-        Vec2 s = pixel_scale();
         static const float us[4] = {0, 1, 1, 0};
         static const float vs[4] = {0, 0, 1, 1};
         static const int indices[6] = {0, 1, 2, 0, 2, 3};
-        for (const DrawItem& item : items) {
-            if (!item.image || item.alpha <= 0) continue;
-            float pixels = std::max(item.pixel_size.x * s.x, item.pixel_size.y * s.y);
-            SDL_Texture* tex = texture(*item.image, pixels);
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const DrawItem& item = items[k];
+            if (item_textures[k] == textures.end()) continue;
+            SDL_Texture* tex = item_textures[k]->second;
             if (!tex) continue;
             auto a = static_cast<Uint8>(std::clamp(item.alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
             SDL_Vertex v[4];
@@ -206,9 +345,7 @@ SdlBackend::SdlBackend(const SdlOptions& options) : impl_(std::make_unique<Impl>
     m.options = options;
     if (options.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         // The software renderer draws straight into the offscreen framebuffer; without this SDL
         // would first try a GL-backed one, which loads (and leaks in) the system's EGL drivers.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -217,8 +354,19 @@ SdlBackend::SdlBackend(const SdlOptions& options) : impl_(std::make_unique<Impl>
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (!options.headless) check_display();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
+    if (!options.headless && windowless(SDL_GetCurrentVideoDriver())) {
+        // Every driver with a window failed (a display that is gone, say) and SDL fell back.
+        SDL_Quit();
+        std::string where;
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (set(variable) && where.empty())
+                where = std::string(" ") + variable + "=\"" + std::getenv(variable) + "\"";
+        throw std::runtime_error("no window could be opened on the display" + where +
+                                 ": run on a desktop, or use --headless");
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.headless) flags |= SDL_WINDOW_HIDDEN;
     m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -228,34 +376,30 @@ SdlBackend::SdlBackend(const SdlOptions& options) : impl_(std::make_unique<Impl>
         SDL_Quit();
         throw std::runtime_error("no window: " + why);
     }
-    if (!options.headless)
-        m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m.renderer) {
-        std::string why = SDL_GetError();
-        SDL_DestroyWindow(m.window);
-        SDL_Quit();
-        throw std::runtime_error("no renderer: " + why);
-    }
+    m.pictures = std::make_unique<PictureMaker>(options.assets, PictureMaker::default_workers());
+    // Nothing is made ahead for later scenes until the first frame is on screen.
+    m.pictures->hold_later(true);
     m.cancel_event = SDL_RegisterEvents(1);
     if (m.cancel_event == static_cast<Uint32>(-1)) m.cancel_event = 0;
 
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        m.say(std::string("audio: no audio device (") + SDL_GetError() + "), playing silent");
+#if DOLLROOM_THREADS
+    if (!options.headless) {
+        m.audio_opener = std::thread([&m] {
+            m.open_audio();
+            SDL_TLSCleanup(); // the error texts of failed drivers, which SDL keeps per thread
+            m.audio_tried = true;
+        });
         return;
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        m.say(std::string("audio: the mixer could not open (") + Mix_GetError() + "), playing silent");
-        return;
-    }
-    m.audio = true;
-    m.channel_voice.assign(static_cast<std::size_t>(Mix_AllocateChannels(first_channels)), 0);
+#endif
+    m.audio_opened(m.open_audio());
 }
 
 SdlBackend::~SdlBackend() {
     Impl& m = *impl_;
+    m.settle_audio(true);
     m.clear_textures();
+    m.pictures.reset();
     if (m.audio) {
         Mix_HaltChannel(-1);
         for (auto& [path, c] : m.chunks)
@@ -263,7 +407,7 @@ SdlBackend::~SdlBackend() {
         Mix_CloseAudio();
     }
     Mix_Quit();
-    SDL_DestroyRenderer(m.renderer);
+    if (m.renderer) SDL_DestroyRenderer(m.renderer);
     SDL_DestroyWindow(m.window);
     IMG_Quit();
     SDL_Quit();
@@ -271,10 +415,16 @@ SdlBackend::~SdlBackend() {
 
 void SdlBackend::poll(std::vector<InputEvent>& events, bool& quit) {
     Impl& m = *impl_;
+    m.settle_audio(false);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) {
             m.quit = true;
+            continue;
+        }
+        // A phone or tablet app sent to the background and brought back.
+        if (ev.type == SDL_APP_WILLENTERBACKGROUND || ev.type == SDL_APP_DIDENTERFOREGROUND) {
+            if (m.lifecycle) m.lifecycle(ev.type == SDL_APP_WILLENTERBACKGROUND);
             continue;
         }
         if (ev.type == SDL_WINDOWEVENT) {
@@ -296,10 +446,30 @@ Vec2 SdlBackend::screen_size() const {
 void SdlBackend::draw(const std::vector<DrawItem>& items) {
     Impl& m = *impl_;
     m.last_frame = items;
+    m.present_seconds = 0;
     Vec2 win = m.window_size();
     if (win.x <= 0 || win.y <= 0) return; // minimised
     m.render(items);
+    Uint64 before = SDL_GetPerformanceCounter();
     SDL_RenderPresent(m.renderer);
+    if (!m.presented) m.pictures->hold_later(false);
+    m.presented = true;
+    m.present_seconds = static_cast<double>(SDL_GetPerformanceCounter() - before) /
+                        static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlBackend::open_renderer() {
+    impl_->make_renderer();
+}
+
+void SdlBackend::prefetch(const std::vector<DrawItem>& items, bool soon) {
+    Impl& m = *impl_;
+    Vec2 s = m.pixel_scale();
+    for (const DrawItem& item : items) {
+        if (!item.image || item.alpha <= 0) continue;
+        PictureKey key = m.key_of(item, s);
+        if (!m.textures.count(key)) m.pictures->request(key, !soon);
+    }
 }
 
 bool SdlBackend::open_url(const std::string& url) {
@@ -314,6 +484,7 @@ bool SdlBackend::open_url(const std::string& url) {
 
 int SdlBackend::start(const AudioClip& clip, bool loop, float volume) {
     Impl& m = *impl_;
+    m.settle_audio(true);
     if (!m.audio) return 0;
     Mix_Chunk* c = m.chunk(clip.path);
     if (!c) return 0;
@@ -335,14 +506,17 @@ int SdlBackend::start(const AudioClip& clip, bool loop, float volume) {
 }
 
 void SdlBackend::pause(int voice) {
+    impl_->settle_audio(true);
     if (int ch = impl_->channel_of(voice); ch >= 0) Mix_Pause(ch);
 }
 
 void SdlBackend::resume(int voice) {
+    impl_->settle_audio(true);
     if (int ch = impl_->channel_of(voice); ch >= 0) Mix_Resume(ch);
 }
 
 void SdlBackend::stop(int voice) {
+    impl_->settle_audio(true);
     if (int ch = impl_->channel_of(voice); ch >= 0) {
         Mix_HaltChannel(ch);
         impl_->channel_voice[static_cast<std::size_t>(ch)] = 0;
@@ -350,8 +524,31 @@ void SdlBackend::stop(int voice) {
 }
 
 bool SdlBackend::playing(int voice) const {
+    impl_->settle_audio(true);
     int ch = impl_->channel_of(voice);
     return ch >= 0 && Mix_Playing(ch) != 0;
+}
+
+void SdlBackend::pause_all() {
+    Impl& m = *impl_;
+    m.settle_audio(true);
+    if (!m.audio || !m.held.empty()) return;
+    for (int ch = 0; ch < static_cast<int>(m.channel_voice.size()); ++ch)
+        if (Mix_Playing(ch) && !Mix_Paused(ch)) {
+            Mix_Pause(ch);
+            m.held.push_back(ch);
+        }
+}
+
+void SdlBackend::resume_all() {
+    Impl& m = *impl_;
+    for (int ch : m.held)
+        Mix_Resume(ch);
+    m.held.clear();
+}
+
+void SdlBackend::set_lifecycle(std::function<void(bool background)> lifecycle) {
+    impl_->lifecycle = std::move(lifecycle);
 }
 
 void SdlBackend::set_log(std::function<void(const std::string&)> log) {
@@ -440,7 +637,12 @@ const std::vector<std::string>& SdlBackend::recorded_urls() const {
 }
 
 bool SdlBackend::audio_open() const {
+    impl_->settle_audio(true);
     return impl_->audio;
+}
+
+double SdlBackend::last_present_seconds() const {
+    return impl_->present_seconds;
 }
 
 } // namespace engine

@@ -22,16 +22,27 @@ struct SdlOptions {
     int height = 720;
     std::string title = "Doll Room";
     std::string assets; // folder that DrawItem images and clip paths are relative to
+    // SDL audio driver to open; empty: SDL_AUDIODRIVER, else each of the platform's in turn
+    // (dummy when headless).
+    std::string audio_driver;
 };
 
 class SdlBackend : public Backend, public AudioOut {
   public:
-    // Opens the window and renderer; throws std::runtime_error with SDL's reason when that fails.
-    // A missing audio device is not fatal: one log line, then silence.
+    // Opens the window; throws std::runtime_error with SDL's reason when that fails. Refuses a
+    // window no one can see (no display, or a windowless SDL_VIDEODRIVER) unless headless. A
+    // missing audio device is not fatal: one log line, then silence. In a window the device is
+    // tried on a thread of its own, beside the first frame.
     explicit SdlBackend(const SdlOptions& options);
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
     ~SdlBackend() override;
+
+    // Makes the renderer (else the first draw does): the graphics driver's start is the longest
+    // step before the first frame, so the program asks for that frame's pictures first
+    // (prefetch), which the workers make meanwhile. Throws std::runtime_error when there is none.
+    void open_renderer();
+    void prefetch(const std::vector<DrawItem>& items, bool soon) override;
 
     void poll(std::vector<InputEvent>& events, bool& quit) override;
     Vec2 screen_size() const override;
@@ -45,10 +56,15 @@ class SdlBackend : public Backend, public AudioOut {
     void resume(int voice) override;
     void stop(int voice) override;
     bool playing(int voice) const override;
+    void pause_all() override;
+    void resume_all() override;
 
     // Where the backend's own messages go (a missing image, no audio device); messages written
     // before this is set are handed over when it is.
     void set_log(std::function<void(const std::string&)> log);
+    // Told when the system sends the app to the background (true) and brings it back (false), from
+    // poll().
+    void set_lifecycle(std::function<void(bool background)> lifecycle);
     // Pushes a synthetic event onto SDL's queue, built as the platform would build it (mouse
     // events from mouse 0, finger events from a fake touch device with normalised positions); the
     // next poll() turns it back into `e`.
@@ -58,6 +74,8 @@ class SdlBackend : public Backend, public AudioOut {
     // Addresses a headless run was asked to open.
     const std::vector<std::string>& recorded_urls() const;
     bool audio_open() const;
+    // Seconds the last draw() spent presenting the frame (waiting for the display included).
+    double last_present_seconds() const;
 
   private:
     struct Impl;

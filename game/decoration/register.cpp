@@ -4,6 +4,7 @@
 #include "game/decoration/item_strips.h"
 #include "game/decoration/main_grid_home_button.h"
 #include "game/decoration/main_grid_scroll.h"
+#include "game/decoration/paged_row.h"
 
 namespace game::decoration {
 
@@ -17,6 +18,7 @@ void register_types(engine::Registry& registry) {
     registry.add<Classroom_items_buttons>("Classroom_items_buttons");
     registry.add<Room_texture_items_buttons>("Room_texture_items_buttons");
     registry.add<Floor_texture_items_buttons>("Floor_texture_items_buttons");
+    registry.add<paged_row>("paged_row");
 }
 
 } // namespace game::decoration

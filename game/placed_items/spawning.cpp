@@ -90,6 +90,11 @@ std::int32_t item_prefab::presses(int k) const {
     return this->*counter(k);
 }
 
+engine::Object* item_prefab::item(int k) const {
+    if (k < 1 || k > item_count) return nullptr;
+    return this->*references<item_prefab>[k - 1];
+}
+
 void item_prefab::place(int k) {
     click(*this, k);
     std::int32_t& presses = this->*counter(k);

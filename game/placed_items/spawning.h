@@ -52,6 +52,8 @@ class item_prefab : public engine::Component {
 
     // Press counter k (1 to 11), as the handlers left it.
     std::int32_t presses(int k) const;
+    // Template k (1 to 11), or null.
+    engine::Object* item(int k) const;
 
     void item_1() { place(1); }
     void item_2() { place(2); }

@@ -97,13 +97,13 @@ void parents_gate::pointer_down(const engine::Pointer& p) {
     if (holding_) return; // a second finger neither restarts nor shortens the hold
     holding_ = true;
     holding_pointer_ = p.id;
-    pressed_at_ = world().time();
+    pressed_at_ = world().real_time();
     show_ring(ring_start_scale);
 }
 
 void parents_gate::update() {
     if (!holding_) return;
-    double elapsed = world().time() - pressed_at_;
+    double elapsed = world().real_time() - pressed_at_;
     float t = hold_seconds > 0 ? static_cast<float>(std::min(1.0, elapsed / hold_seconds)) : 1.0f;
     show_ring(ring_start_scale + (ring_end_scale - ring_start_scale) * t);
     if (elapsed < hold_seconds) return;

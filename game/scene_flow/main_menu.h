@@ -8,8 +8,10 @@
 // control itself. The music switch is remembered nowhere: every visit starts as the data says.
 //
 // parents_gate keeps the links away from small hands: the panel that holds them opens only after
-// the parents' button is held for `hold_seconds`, while a ring grows over it. Releasing or sliding
-// off early cancels. It does not touch the links themselves, which open their address every time.
+// the parents' button is held for `hold_seconds`, while a ring grows over it. The hold counts the
+// clock on the wall, not game time, so a slow device does not make it longer. Releasing or
+// sliding off early cancels. It does not touch the links themselves, which open their address
+// every time.
 #pragma once
 
 #include "engine/audio.h"
@@ -56,7 +58,7 @@ class parents_gate : public engine::Component {
 
     engine::Object* panel = nullptr;            // "panel": the hidden panel with the links
     engine::Object* ring = nullptr;             // "ring": grows over the button while it is held
-    float hold_seconds = 3;                     // "hold_seconds": game seconds to hold
+    float hold_seconds = 3;                     // "hold_seconds": real seconds to hold
     float ring_start_scale = 1.0f;              // "ring_start_scale": the ring's scale at the press
     float ring_end_scale = 1.8f;                // "ring_end_scale": its scale when the panel opens
     engine::AudioSource* open_sound = nullptr;  // "open_sound": played when the panel opens

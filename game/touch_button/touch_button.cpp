@@ -82,7 +82,9 @@ bool TouchButtonCore::press_lands(engine::Vec2 position) const {
 }
 
 void TouchButtonCore::update() {
-    if (buttonDown || !viewCamera) return;
+    // A slide-off clears buttonDown early, but the press still follows its pointer: a second
+    // sequence beside it would send a second TouchDown and fight it over the scale.
+    if (buttonDown || pressing_ || !viewCamera) return;
     const engine::Input& input = world().input();
     if (input.multi_touch()) {
         // The count is read again after each touch.
@@ -107,34 +109,63 @@ void TouchButtonCore::show(std::int32_t sprite_id) {
     if (sprite_id != -1 && sprite) sprite->sprite_id = sprite_id;
 }
 
+// Lives in the press sequence's frame, so it also ends with a press that is cut off (the object
+// deactivated or destroyed, the scene ending): the button is free for its next press then, at the
+// scale it had before this one. Otherwise a hidden button would come back enlarged and its next
+// press would grow from there.
+struct TouchButtonCore::PressScope {
+    TouchButtonCore& button;
+    engine::Vec3 rest;
+    bool finished = false;
+    PressScope(TouchButtonCore& b, engine::Vec3 scale) : button(b), rest(scale) { button.pressing_ = true; }
+    PressScope(const PressScope&) = delete;
+    PressScope& operator=(const PressScope&) = delete;
+    ~PressScope() {
+        button.pressing_ = false;
+        if (!finished) button.object().set_local_scale(rest);
+    }
+};
+
 engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
     buttonDown = true;
     bool buttonPressed = true;
     const engine::Vec3 defaultScale = object().local_scale();
+    PressScope scope(*this, defaultScale);
+    press_finger_ = fingerId;
+    cancel_seen_ = false;
 
     if (targetScale != 1) co_await coScale(defaultScale, 1, targetScale);
+    if (cancel_seen_) {
+        // Cancelled before the press began: it never begins.
+        co_await coScale(defaultScale, targetScale, 1);
+        buttonDown = false;
+        scope.finished = true;
+        co_return;
+    }
 
     PlaySound(buttonDownSound);
     show(buttonDownSpriteId);
     send(TouchDown);
     fire(Event::down);
 
+    bool cancelled = false;
     for (;;) {
-        // Find the pointer: released, or its window position.
+        // Find the pointer: released, cancelled by the platform, or its window position.
         std::optional<engine::Vec2> position;
         const engine::Input& input = world().input();
+        cancelled = cancel_seen_;
         if (fingerId == -1) {
             if (input.mouse_held()) position = input.mouse_position();
         } else {
             for (std::size_t i = 0; i < input.touches().size(); ++i) {
                 const engine::Touch& touch = input.touches()[i];
                 if (touch.finger_id != fingerId) continue;
-                if (touch.phase != engine::TouchPhase::ended && touch.phase != engine::TouchPhase::cancelled)
-                    position = touch.position;
+                if (touch.phase == engine::TouchPhase::cancelled) cancelled = true;
+                if (touch.phase != engine::TouchPhase::ended) position = touch.position;
                 break;
             }
         }
-        if (!position) break;
+        if (!position || cancelled) break;
 
         // While tracking only the own collider counts: a cover no longer matters.
         const bool on = hit_own(engine::need(viewCamera, "viewCamera").screen_ray(*position),
@@ -143,8 +174,8 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
         if (!on && buttonPressed) {
             if (targetScale != 1) {
                 co_await coScale(defaultScale, targetScale, 1);
-                // Early re-arm: a new pointer may start a second press while this one still follows
-                // its pointer.
+                // Re-armed early; pressing_ still keeps a second press from starting while this
+                // one follows its pointer.
                 buttonDown = false;
             }
             PlaySound(buttonUpSound);
@@ -153,6 +184,10 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
             buttonPressed = false;
         } else if (on && !buttonPressed) {
             if (targetScale != 1) co_await coScale(defaultScale, 1, targetScale);
+            if (cancel_seen_) {
+                buttonPressed = true; // grown again: the cancel shrinks it back
+                continue;
+            }
             PlaySound(buttonDownSound);
             show(buttonDownSpriteId);
             fire(Event::down);
@@ -164,7 +199,14 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
         co_await engine::next_frame();
     }
 
-    if (buttonPressed) {
+    if (cancelled) {
+        // The platform took the touch away (a system gesture, a call): not a press. The button
+        // shrinks back and shows its rest picture; nothing is played, sent or fired.
+        if (buttonPressed) {
+            if (targetScale != 1) co_await coScale(defaultScale, targetScale, 1);
+            show(buttonUpSpriteId);
+        }
+    } else if (buttonPressed) {
         if (targetScale != 1) co_await coScale(defaultScale, targetScale, 1);
         PlaySound(buttonPressedSound);
         show(buttonPressedSpriteId);
@@ -176,6 +218,14 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
         show(buttonUpSpriteId);
     }
     buttonDown = false;
+    scope.finished = true;
+}
+
+void TouchButtonCore::watch_for_cancel() {
+    if (press_finger_ == -1) return;
+    for (const engine::Touch& touch : world().input().touches())
+        if (touch.finger_id == press_finger_ && touch.phase == engine::TouchPhase::cancelled)
+            cancel_seen_ = true;
 }
 
 engine::Sequence TouchButtonCore::coScale(engine::Vec3 defaultScale, float startScale, float endScale) {
@@ -187,6 +237,7 @@ engine::Sequence TouchButtonCore::coScale(engine::Vec3 defaultScale, float start
         const float factor = startScale + (endScale - startScale) * f;
         object().set_local_scale(defaultScale * factor);
         co_await engine::next_frame();
+        watch_for_cancel();
         elapsed = world().real_time() - t0;
     }
     object().set_local_scale(defaultScale * endScale);

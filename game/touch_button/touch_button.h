@@ -120,6 +120,10 @@ class TouchButtonCore : public engine::Component {
     void setup() override;
     void update() override;
 
+    // Whether a press sequence runs on this button (it stays true through a slide-off, when
+    // `buttonDown` is already cleared).
+    bool pressing() const { return pressing_; }
+
   protected:
     // Calls the kind's listener list for the event.
     virtual void fire(Event e) = 0;
@@ -131,6 +135,16 @@ class TouchButtonCore : public engine::Component {
     bool press_lands(engine::Vec2 position) const;
     void send(const std::string& message);
     void show(std::int32_t sprite_id);
+
+    // Notes a cancel of the press's finger seen while the sequence waits on a scale change; the
+    // cancelled touch leaves the touch list a frame later, and would then pass for a release.
+    void watch_for_cancel();
+
+    // One press sequence at a time: set from the start of a press to its end or cut-off.
+    bool pressing_ = false;
+    int press_finger_ = -1;
+    bool cancel_seen_ = false;
+    struct PressScope;
 };
 
 // One kind of button. The tag only makes the type distinct.

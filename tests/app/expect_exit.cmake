@@ -1,4 +1,5 @@
-# Runs PROGRAM with ARGS (a ;-list) and checks its exit status and that stderr holds SAYS.
+# Runs PROGRAM with ARGS (a ;-list) and checks its exit status, that stderr holds SAYS and, when
+# SHOWS is given, that stdout holds it.
 execute_process(COMMAND ${PROGRAM} ${ARGS} RESULT_VARIABLE status ERROR_VARIABLE err OUTPUT_VARIABLE out)
 if(NOT "${status}" STREQUAL "${STATUS}")
   message(FATAL_ERROR "expected exit status ${STATUS}, got ${status}\nstderr:\n${err}")
@@ -6,4 +7,10 @@ endif()
 string(FIND "${err}" "${SAYS}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "expected stderr to hold: ${SAYS}\nstderr:\n${err}")
+endif()
+if(DEFINED SHOWS)
+  string(FIND "${out}" "${SHOWS}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "expected stdout to hold: ${SHOWS}\nstdout:\n${out}")
+  endif()
 endif()

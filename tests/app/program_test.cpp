@@ -2,6 +2,7 @@
 #include "../support/test_world.h"
 
 #include "app/build_list.h"
+#include "app/number.h"
 #include "app/options.h"
 #include "app/trace.h"
 
@@ -18,7 +19,7 @@ TEST(Options, GoodCommandLines) {
     std::string error;
     auto o = app::parse_options({"--headless", "--script", "a.script", "--fixed-step", "0.02", "--trace",
                                  "t.jsonl", "--log", "l.txt", "--assets", "dir", "--size", "1024x768",
-                                 "--scene", "doll selection", "--no-multitouch"},
+                                 "--scene", "doll selection", "--no-multitouch", "--stats"},
                                 error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -31,12 +32,38 @@ TEST(Options, GoodCommandLines) {
     EXPECT_EQ(o->height, 768);
     EXPECT_EQ(o->scene, "doll selection");
     EXPECT_FALSE(o->multi_touch);
+    EXPECT_TRUE(o->stats);
 
     auto plain = app::parse_options({}, error);
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->fixed_step);
     EXPECT_EQ(plain->width, 1280);
     EXPECT_TRUE(plain->multi_touch);
+    EXPECT_FALSE(plain->stats);
+}
+
+// The same strict rules on every platform (the browser's parser is strtod underneath).
+TEST(Numbers, OnlyWholeFiniteDecimals) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"12", true, 12},   {"-0.5", true, -0.5}, {".25", true, 0.25}, {"1e-3", true, 0.001},
+        {"3.", true, 3},    {"", false, 0},       {" 1", false, 0},    {"1 ", false, 0},
+        {"+1", false, 0},   {"-", false, 0},      {"--1", false, 0},   {"0x10", false, 0},
+        {"inf", false, 0},  {"nan", false, 0},    {"-inf", false, 0},  {"1e999", false, 0},
+        {"1.5s", false, 0}, {"e5", false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -99;
+        EXPECT_EQ(app::parse_number(c.text, v), c.ok) << '"' << c.text << '"';
+        if (c.ok)
+            EXPECT_DOUBLE_EQ(v, c.value) << '"' << c.text << '"';
+        else
+            EXPECT_EQ(v, -99) << "a refused number leaves the output alone: \"" << c.text << '"';
+    }
 }
 
 TEST(Options, BadCommandLinesSayWhy) {
@@ -61,6 +88,29 @@ TEST(Options, BadCommandLinesSayWhy) {
         std::string error;
         EXPECT_FALSE(app::parse_options(c.args, error)) << c.args[0];
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+TEST(Options, AnUnknownOptionNamesTheNearestKnownOne) {
+    struct Case {
+        const char* arg;
+        const char* meant; // "" when nothing is near enough to be what was meant
+    };
+    const Case cases[] = {
+        {"--headles", "--headless"},
+        {"-script", "--script FILE"},
+        {"--scnee", "--scene NAME"},
+        {"--scene=main", "--scene NAME"},
+        {"--no-multitoch", "--no-multitouch"},
+        {"--fast", ""},
+        {"--fullscreen", ""},
+        {"level1", ""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(app::parse_options({c.arg}, error));
+        std::string hint = *c.meant ? " (did you mean " + std::string(c.meant) + "?)" : "";
+        EXPECT_EQ(error, "unknown option \"" + std::string(c.arg) + "\"" + hint);
     }
 }
 
@@ -116,7 +166,7 @@ TEST(BuildList, BadListsAndScenesNameTheFileAndKey) {
         {R"({"scenes": [{"name": "a"}]})", "key \"scenes[0].file\""},
         {R"({"scenes": [{"name": "a", "file": "scenes/a.json", "wait": 3}]})", "key \"scenes[0].wait\""},
         {R"({"scenes": [{"name": "a", "file": "scenes/gone.json"}]})",
-         "key \"scenes[0].file\": no scene file"},
+         "key \"scenes[0].file\": missing asset \"scenes/gone.json\""},
         {R"({"scenes": [{"name": "a", "file": "scenes/a.json"}, {"name": "a", "file": "scenes/a.json"}]})",
          "key \"scenes[1].name\": scene \"a\" is listed twice"},
         {R"({"scenes": [{"name": "a", "file": "scenes/a.json"}, {"name": "b", "file": "scenes/broken.json"}]})",

@@ -44,6 +44,12 @@ TEST(ScriptParse, LinesBecomeCommandsWithPathsTakenWholeAndNumbersFromTheEnd) {
         {"expect position item 7 1 2 3", Kind::expect_position, "item 7", {1, 2, 3}},
         {"expect scale Play 1.1 1.1 1", Kind::expect_scale, "Play", {1.1, 1.1, 1}},
         {"expect rotation Arrow (left) -90", Kind::expect_rotation, "Arrow (left)", {-90}},
+        {"expect inside Kitchen Items -6.6 -3.1 6.6 5",
+         Kind::expect_inside,
+         "Kitchen Items",
+         {-6.6, -3.1, 6.6, 5}},
+        {"expect sound sounds/no.wav 2", Kind::expect_sound, "", {2}},
+        {"expect sound sounds/no.wav", Kind::expect_sound, "", {}},
         {"quit", Kind::quit, "", {}},
     };
     for (const auto& c : cases) {
@@ -130,6 +136,11 @@ TEST(ScriptParse, EveryMalformedLineIsReportedWithItsNumber) {
         "expect scale Play 1 1",
         "expect rotation Play",
         "expect sprite Play",
+        "expect sound",
+        "expect sound sounds/a.wav many",
+        "expect sound sounds/a.wav -1",
+        "expect inside Room 1 2 3",
+        "expect inside Room 1 2 0 3",
         "quit now",
     };
     std::string text = "wait 1\n";
@@ -143,4 +154,31 @@ TEST(ScriptParse, EveryMalformedLineIsReportedWithItsNumber) {
         EXPECT_FALSE(s.errors[i].why.empty()) << bad[i];
     }
     EXPECT_NE(s.errors[0].why.find("unknown command \"jump\""), std::string::npos) << s.errors[0].why;
+}
+
+TEST(ScriptParse, TextEchoedToTheTerminalKeepsPrintableCharactersAndEscapesTheRest) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Doll 3 / dot (1)", "Doll 3 / dot (1)"},
+        {"\x1b[2J\x07\x7f\r", "\\x1b[2J\\x07\\x7f\\x0d"},
+        {"caf\xc3\xa9 \xe2\x98\x85 \xf0\x9f\x8e\x80", "caf\xc3\xa9 \xe2\x98\x85 \xf0\x9f\x8e\x80"},
+        {"\xc2\x9b"
+         "6n",
+         "\\xc2\\x9b6n"},                             // a C1 control, as UTF-8
+        {"\x9b\xff\xc0\xaf", "\\x9b\\xff\\xc0\\xaf"}, // stray and overlong bytes
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},          // a surrogate
+        {"a\xe2\x80\xae"
+         "b",
+         "a\\xe2\\x80\\xaeb"},      // a direction override
+        {"\xe2\x98", "\\xe2\\x98"}, // cut short at the end
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(app::printable(in), out) << in;
+}
+
+TEST(ScriptParse, AByteOrderMarkAtTheStartIsSkipped) {
+    auto s = parse_script("\xEF\xBB\xBFwait 1\n\xEF\xBB\xBFwait 2\n");
+    ASSERT_EQ(s.commands.size(), 1u);
+    EXPECT_EQ(s.commands[0].values, std::vector<double>{1});
+    ASSERT_EQ(s.errors.size(), 1u); // only the first line's mark is one
+    EXPECT_EQ(s.errors[0].why, "unknown command \"\\xef\\xbb\\xbfwait\"");
 }

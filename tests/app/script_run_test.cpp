@@ -175,3 +175,39 @@ TEST_F(ScriptRun, PathsFindInactiveObjectsAndBareNamesPreferActiveOnes) {
     EXPECT_EQ(app::find_object(tw.world, "Group/dot"), nullptr);
     EXPECT_EQ(app::find_object(tw.world, ""), nullptr);
 }
+
+TEST(ScriptRunChecks, SoundsAreCountedSinceTheClipsLastCheckAndCollidersMustLieInside) {
+    TestWorld tw;
+    tw.add_scene("s", scene_with_camera(R"j(
+        {"name": "Beeper", "position": [-3, 0, 0], "components": [
+            {"type": "BoxCollider"}, {"type": "TouchButton", "buttonPressedSound": "sounds/a.wav"}],
+         "children": [{"name": "Far", "position": [4, 0, 0], "components": [{"type": "BoxCollider"}]},
+                      {"name": "Gone", "active": false, "position": [9, 0, 0],
+                       "components": [{"type": "BoxCollider"}]}]})j"));
+    tw.start("s");
+    Host host{tw.backend};
+    std::ostringstream report;
+    auto script = app::parse_script("expect sound sounds/a.wav 0\n" // 1
+                                    "click Beeper\n"
+                                    "wait 0.5\n"
+                                    "expect sound sounds/a.wav\n" // 4
+                                    "expect sound sounds/a.wav\n" // 5: counted already
+                                    "click Beeper\n"
+                                    "wait 0.5\n"
+                                    "expect sound sounds/a.wav 1\n"            // 8
+                                    "expect sound sounds/b.wav\n"              // 9: never played
+                                    "expect inside Beeper -3.5 -0.5 1.5 0.5\n" // 10: the child too
+                                    "expect inside Beeper -3.5 -0.5 1 0.5\n"); // 11: the child reaches out
+    ASSERT_TRUE(script.errors.empty());
+    app::ScriptRunner runner(tw.world, host, 1.0 / 60, report, "t.script");
+    EXPECT_EQ(runner.run(script.commands), 3) << report.str();
+    std::string r = report.str();
+    for (
+        const char* expected :
+        {"t.script:5: expect sound sounds/a.wav: expected at least one sound \"sounds/a.wav\" since its last "
+         "check, found 0",
+         "t.script:9: expect sound sounds/b.wav: expected at least one",
+         "t.script:11: expect inside Beeper -3.5 -0.5 1 0.5: expected every collider inside -3.5 -0.5 1 0.5, "
+         "found \"Beeper/Far\" reaches out to 1.5"})
+        EXPECT_NE(r.find(expected), std::string::npos) << expected << "\nin:\n" << r;
+}

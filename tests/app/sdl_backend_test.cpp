@@ -1,11 +1,19 @@
 // The SDL backend on SDL's offscreen video and dummy audio drivers: scripted events come back as
-// the input they were made from, voices survive channel reuse, frames reach a PNG.
-#include "engine/sdl/sdl_backend.h"
+// the input they were made from, voices survive channel reuse, frames reach a PNG, a missing sound
+// device is one line; the program's lifecycle pause on the same drivers.
+#include "../support/test_world.h"
 
+#include "app/program.h"
+#include "engine/sdl/sdl_backend.h"
+#include "game/platform/registration.h"
+
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using engine::InputEvent;
 using K = engine::InputEvent::Kind;
@@ -119,4 +127,89 @@ TEST_F(SdlBackendTest, HeadlessRunsRecordAddressesInsteadOfOpeningThem) {
     EXPECT_TRUE(backend->open_url("https://example.com/privacy"));
     EXPECT_FALSE(backend->open_url(""));
     EXPECT_EQ(backend->recorded_urls(), std::vector<std::string>{"https://example.com/privacy"});
+}
+
+TEST(SdlBackendSound, WithoutADeviceTheGamePlaysOnMutedAndSoundsAreStillRecorded) {
+    engine::SdlOptions o;
+    o.headless = true;
+    o.assets = DOLLROOM_TEST_DATA;
+    o.audio_driver = "no such driver";
+    engine::SdlBackend backend(o);
+    EXPECT_FALSE(backend.audio_open());
+
+    engine::Registry registry;
+    game::register_all(registry);
+    engine::Assets assets(DOLLROOM_TEST_DATA);
+    engine::World world(registry, backend, assets);
+    world.set_log_to_stderr(false);
+    test_support::Recorder recorder(world);
+    world.add_sink(&recorder);
+    backend.set_log([&world](const std::string& line) { world.log(line); });
+    world.add_scene("chime", engine::Json::parse(R"({"objects": [{"name": "Chime", "components": [
+        {"type": "AudioSource", "clip": "sounds/a.wav", "play_on_start": true}]}]})"),
+                    "chime.json");
+    world.load_scene("chime");
+    world.frame(0);
+    world.frame(0.1);
+
+    EXPECT_EQ(recorder.texts("log"), std::vector<std::string>{"no sound device: playing without sound"});
+    EXPECT_EQ(recorder.texts("sound"), std::vector<std::string>{"sounds/a.wav"});
+}
+
+// The app lifecycle through the program: no game or real time passes between pause and resume,
+// and frames asked for meanwhile do nothing.
+std::unique_ptr<app::Program> headless_program() {
+    app::Options options;
+    options.headless = true;
+    options.assets = DOLLROOM_TEST_DATA;
+    std::string error;
+    auto program = app::Program::start(options, error);
+    EXPECT_TRUE(program) << error;
+    return program;
+}
+
+TEST(ProgramLifecycle, APauseStopsBothClocksUntilTheResume) {
+    auto program = headless_program();
+    ASSERT_TRUE(program);
+    engine::World& world = program->world();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(program->frame());
+    program->pause();
+    const double game = world.time(), real = world.real_time();
+    const auto frames = world.frame_count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_TRUE(program->frame()); // paused: no frame
+    EXPECT_EQ(world.frame_count(), frames);
+    program->resume();
+    ASSERT_TRUE(program->frame()); // the first frame back takes no time
+    EXPECT_EQ(world.frame_count(), frames + 1);
+    EXPECT_EQ(world.time(), game);
+    EXPECT_EQ(world.real_time(), real);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(program->frame());
+    EXPECT_GT(world.real_time(), real);
+    EXPECT_LT(world.real_time() - real, 0.1); // the pause itself is not counted
+}
+
+// A phone's system sends the app to the background and back through SDL's events; while away the
+// program runs no frames but still hears the event that brings it back.
+TEST(ProgramLifecycle, TheSystemsBackgroundEventsPauseAndResume) {
+    auto program = headless_program();
+    ASSERT_TRUE(program);
+    engine::World& world = program->world();
+    ASSERT_TRUE(program->frame());
+    SDL_Event ev;
+    SDL_zero(ev);
+    ev.type = SDL_APP_WILLENTERBACKGROUND;
+    ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    ASSERT_TRUE(program->frame());
+    EXPECT_TRUE(program->paused());
+    const auto frames = world.frame_count();
+    ASSERT_TRUE(program->frame());
+    EXPECT_EQ(world.frame_count(), frames);
+    ev.type = SDL_APP_DIDENTERFOREGROUND;
+    ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    ASSERT_TRUE(program->frame());
+    EXPECT_FALSE(program->paused());
+    EXPECT_EQ(world.frame_count(), frames + 1);
 }

@@ -45,7 +45,7 @@ TEST(InputTest, TouchPhasesOverFrames) {
     }
 }
 
-TEST(InputTest, MouseClickWithinOneFrameIsHeldForOneFrame) {
+TEST(InputTest, MousePressesAndReleasesEachGetAFrameInTheirOrder) {
     Input in;
     in.apply({{K::mouse_down, 0, {10, 20}}, {K::mouse_up, 0, {30, 40}}});
     EXPECT_TRUE(in.mouse_went_down());
@@ -57,5 +57,45 @@ TEST(InputTest, MouseClickWithinOneFrameIsHeldForOneFrame) {
     EXPECT_TRUE(in.mouse_went_up());
     EXPECT_EQ(in.mouse_position().x, 30);
     in.apply({});
+    EXPECT_FALSE(in.mouse_went_up());
+
+    // A quick second click: its press waits for the frame after the first click's release.
+    in.apply({{K::mouse_down, 0, {1, 1}}});
+    in.apply({{K::mouse_up, 0, {2, 2}}, {K::mouse_down, 0, {3, 3}}, {K::mouse_up, 0, {4, 4}}});
+    EXPECT_TRUE(in.mouse_went_up());
+    EXPECT_FALSE(in.mouse_went_down());
+    EXPECT_EQ(in.mouse_position().x, 2);
+    in.apply({});
+    EXPECT_TRUE(in.mouse_went_down());
+    EXPECT_FALSE(in.mouse_went_up());
+    EXPECT_EQ(in.mouse_position().x, 3);
+    in.apply({});
+    EXPECT_TRUE(in.mouse_went_up());
+    EXPECT_EQ(in.mouse_position().x, 4);
+}
+
+TEST(InputTest, CancellingLetsGoOfEveryPointerBeforeTheNextFramesOwnEvents) {
+    Input in;
+    in.apply({{K::mouse_down, 0, {10, 20}},
+              {K::finger_down, 70, {1, 1}},
+              {K::finger_down, 80, {2, 2}},
+              {K::finger_up, 80, {2, 2}}}); // finger 80's release waits a frame
+    in.cancel_pointers();
+    // The releases were lost; what comes next is a new click and finger 70 pressing again.
+    in.apply({{K::mouse_down, 0, {30, 40}}, {K::finger_down, 70, {5, 5}}, {K::finger_up, 71, {}}});
+    EXPECT_EQ(phases(in), "0:cancelled 1:cancelled 2:began");
+    EXPECT_TRUE(in.mouse_went_up());
+    EXPECT_FALSE(in.mouse_went_down());
+    EXPECT_EQ(in.mouse_position().x, 10); // released where it was
+    in.apply({});
+    EXPECT_EQ(phases(in), "2:stationary"); // nothing stale came back
+    EXPECT_TRUE(in.mouse_went_down());
+    EXPECT_EQ(in.mouse_position().x, 30);
+    in.cancel_pointers(); // with nothing held since the last cancel but the mouse
+    in.apply({});
+    EXPECT_EQ(phases(in), "2:cancelled");
+    EXPECT_TRUE(in.mouse_went_up());
+    in.apply({});
+    EXPECT_EQ(phases(in), "");
     EXPECT_FALSE(in.mouse_went_up());
 }

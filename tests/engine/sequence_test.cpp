@@ -19,6 +19,16 @@ struct Steps : Component {
         co_await wait(GameSeconds{s});
         mark("inner end");
     }
+    int finished = 0;
+    Sequence instant() {
+        ++finished;
+        co_return;
+    }
+    Sequence many(int n) {
+        for (int i = 0; i < n; ++i)
+            co_await instant();
+        mark("many end");
+    }
     Sequence outer(double s) {
         mark("outer start");
         co_await inner(s);
@@ -104,4 +114,14 @@ TEST_F(SequenceTest, RealTimeWaitsCountRealTimeWhenGameTimeIsHeldBack) {
     EXPECT_TRUE(w.real_done);
     EXPECT_FALSE(w.game_done);
     EXPECT_NEAR(world->world.real_time() - world->world.time(), 1.4, 1e-9);
+}
+
+// Going into and out of awaited sequences never nests the stack: a long run of them in one frame
+// (which would overflow it if every hop were a call) finishes, in order.
+TEST_F(SequenceTest, ManyAwaitedSequencesInOneFrameKeepTheStackFlat) {
+    steps->start(steps->many(200000));
+    EXPECT_EQ(steps->finished, 200000);
+    using P = std::pair<std::string, std::uint64_t>;
+    EXPECT_EQ(steps->seen, (std::vector<P>{{"many end", 0}}));
+    EXPECT_EQ(world->world.scheduler().alive(), 0u);
 }

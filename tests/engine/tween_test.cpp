@@ -74,6 +74,9 @@ TEST(TweenCurves, MatchTheStandardFormulasAndAreFoundByName) {
         {"easeInOutBack", 0.5f, 0.5f},
         {"easeInOutBack", 0.75f, 1.0996818f},
         {"easeInOutBack", 1, 1},
+        {"easeOutBack", 0, 0},
+        {"easeOutBack", 0.5f, 1.0876975f},
+        {"easeOutBack", 1, 1},
     };
     for (auto c : cases) {
         auto curve = ease_by_name(c.name);
@@ -341,9 +344,8 @@ TEST_F(TweenTest, UnknownNamesLogOneLineAndTheRequestIsIgnored) {
     tweens().move_to(a(), MoveTarget{.x = 0}, settings(1, 0, "none", "bounce"));
     tweens().move_to(a(), MoveTarget{.x = 0}, settings(1, 0, "yoyo"));
     ASSERT_EQ(tw.world.log_lines().size(), lines + 2);
-    EXPECT_EQ(
-        tw.world.log_lines()[lines],
-        "tween on \"a\" ignored: unknown easing curve \"bounce\" (known: linear, easeInBack, easeInOutBack)");
+    EXPECT_EQ(tw.world.log_lines()[lines], "tween on \"a\" ignored: unknown easing curve \"bounce\" (known: "
+                                           "linear, easeInBack, easeInOutBack, easeOutBack)");
     EXPECT_EQ(tw.world.log_lines()[lines + 1],
               "tween on \"a\" ignored: unknown loop kind \"yoyo\" (known: none, loop, pingPong)");
     run(1);

@@ -38,6 +38,11 @@ struct Touchy : Component {
     void pointer_up(const Pointer& p) override { note("up " + std::to_string(p.id)); }
 };
 
+const char* two_boxes = R"j(
+    {"name": "back", "position": [0, 0, 1], "components": [{"type": "BoxCollider"}, {"type": "Touchy", "tag": "back"}]},
+    {"name": "front", "position": [0, 0, 0], "components": [{"type": "BoxCollider"}, {"type": "Touchy", "tag": "front", "load": "other"}]},
+    {"name": "right", "position": [3, 0, 0], "components": [{"type": "BoxCollider"}, {"type": "Touchy", "tag": "right"}]})j";
+
 struct WorldTest : ::testing::Test {
     std::vector<std::string> log;
     TestWorld tw;
@@ -46,21 +51,20 @@ struct WorldTest : ::testing::Test {
         tw.registry.add<Touchy>("Touchy");
     }
     void TearDown() override { journal = nullptr; }
+    // Starts the two_boxes scene with no press loading another; returns where "right" is.
+    Vec2 start_boxes_in_place() {
+        tw.add_scene("s", scene_with_camera(two_boxes));
+        tw.add_scene("other", scene_with_camera(""));
+        tw.start("s");
+        tw.object("front").get<Touchy>()->load.clear();
+        return tw.screen_of(tw.object("right"));
+    }
 };
-
-const char* two_boxes = R"j(
-    {"name": "back", "position": [0, 0, 1], "components": [{"type": "BoxCollider"}, {"type": "Touchy", "tag": "back"}]},
-    {"name": "front", "position": [0, 0, 0], "components": [{"type": "BoxCollider"}, {"type": "Touchy", "tag": "front", "load": "other"}]},
-    {"name": "right", "position": [3, 0, 0], "components": [{"type": "BoxCollider"}, {"type": "Touchy", "tag": "right"}]})j";
 
 } // namespace
 
 TEST_F(WorldTest, PointerGoesDownOnTheNearestColliderAndIsFollowedUntilReleased) {
-    tw.add_scene("s", scene_with_camera(two_boxes));
-    tw.add_scene("other", scene_with_camera(""));
-    tw.start("s");
-    tw.object("front").get<Touchy>()->load.clear();
-    Vec2 right = tw.screen_of(tw.object("right"));
+    Vec2 right = start_boxes_in_place();
     tw.mouse_down(right);
     tw.step();
     tw.step();
@@ -82,6 +86,36 @@ TEST_F(WorldTest, PointerGoesDownOnTheNearestColliderAndIsFollowedUntilReleased)
     tw.step();
     EXPECT_EQ(log, (std::vector<std::string>{"front:down 0", "right:down 1", "front:up 0", "right:drag 1",
                                              "right:up 1"}));
+}
+
+TEST_F(WorldTest, OfCollidersMetAtOneDistanceThePointerTakesTheOneDrawnOnTop) {
+    // Three boxes in one plane, overlapping at the centre: a canvas item, a later one in the tree
+    // drawn under it, and a free sprite under both.
+    tw.add_scene("s", scene_with_camera(R"j(
+        {"name": "a", "components": [{"type": "Canvas", "order": 2002},
+            {"type": "Sprite", "collection": "sprites/test.json"}, {"type": "BoxCollider", "size": [2, 2, 0.2]},
+            {"type": "Touchy", "tag": "a"}]},
+        {"name": "b", "components": [{"type": "Canvas", "order": 2001},
+            {"type": "Sprite", "collection": "sprites/test.json"}, {"type": "BoxCollider", "size": [2, 2, 0.2]},
+            {"type": "Touchy", "tag": "b"}]},
+        {"name": "free", "components": [{"type": "Sprite", "collection": "sprites/test.json", "order": 100},
+            {"type": "BoxCollider", "size": [2, 2, 0.2]}, {"type": "Touchy", "tag": "free"}]})j"));
+    tw.start("s");
+    auto press = [&] {
+        log.clear();
+        tw.mouse_down(tw.screen_of(tw.object("a")));
+        tw.step();
+        tw.mouse_up();
+        tw.step();
+        return log.empty() ? std::string() : log.front();
+    };
+    EXPECT_EQ(press(), "a:down -1");
+    tw.object("b").get<Canvas>()->order = 2003; // b lifted above a
+    EXPECT_EQ(press(), "b:down -1");
+    tw.object("free").get<Sprite>()->order = 2003; // a tie of orders: a free sprite is under a canvas
+    EXPECT_EQ(press(), "b:down -1");
+    tw.object("free").get<Sprite>()->order = 9000;
+    EXPECT_EQ(press(), "free:down -1");
 }
 
 TEST_F(WorldTest, SceneLoadTakesEffectOnTheNextFrameAndProcessStateSurvives) {
@@ -198,6 +232,28 @@ TEST_F(WorldTest, DrawingOrderPutsCanvasesOnTheSameLineAsSprites) {
     EXPECT_FALSE(tw.object("off").get<Sprite>()->drawn());
 }
 
+TEST_F(WorldTest, EnteringASceneHandsTheBackendTheOtherScenesOpeningPictures) {
+    // b opens with a square: its child's circle sprite is off and the other circle's object
+    // inactive, so neither is in its opening frame.
+    tw.add_scene("a", scene_with_camera(R"({"name": "A", "components": [{"type": "Sprite",
+        "collection": "sprites/test.json", "sprite": "circle"}]})"));
+    tw.add_scene("b", scene_with_camera(R"({"name": "B", "position": [2, 0, 0], "components": [
+            {"type": "Sprite", "collection": "sprites/test.json", "sprite": "square"}],
+          "children": [{"name": "Off", "components": [{"type": "Sprite", "enabled": false,
+            "collection": "sprites/test.json", "sprite": "circle"}]}]},
+        {"name": "Later", "active": false, "components": [{"type": "Sprite",
+            "collection": "sprites/test.json", "sprite": "circle"}]})"));
+    tw.world.prefetch_scene("a", true);
+    tw.start("a");
+    EXPECT_EQ(tw.backend.prefetched,
+              (std::vector<std::string>{"soon art/circle.svg", "later art/square.svg"}));
+    // After a resize the sizes are stale, and nothing is handed over.
+    tw.backend.prefetched.clear();
+    tw.backend.set_screen_size({800, 600});
+    tw.world.prefetch_scene("b", true);
+    EXPECT_TRUE(tw.backend.prefetched.empty());
+}
+
 TEST_F(WorldTest, MessageControlClicksOnlyWhenReleasedOverItself) {
     tw.add_scene("s", scene_with_camera(R"j(
         {"name": "ctl", "components": [{"type": "BoxCollider"}, {"type": "MessageControl", "target": "ctl", "argument": 3}]},
@@ -224,4 +280,41 @@ TEST_F(WorldTest, MessageControlClicksOnlyWhenReleasedOverItself) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].arg, std::optional<std::int32_t>(3));
     EXPECT_EQ(messages[1].arg, std::nullopt);
+}
+
+TEST_F(WorldTest, AfterAPauseHeldPointersAreLetGoAndTheNextPressCounts) {
+    Vec2 right = start_boxes_in_place();
+    tw.mouse_down(right);
+    tw.touch_down(100, tw.screen_of(tw.object("front")));
+    tw.step();
+    // Away from the game, both are lifted; whoever runs the frames drops those releases.
+    tw.world.pause();
+    tw.world.resume();
+    log.clear();
+    tw.step();
+    EXPECT_EQ(log, (std::vector<std::string>{"right:up -1", "front:up 0"}));
+    log.clear();
+    tw.mouse_down(right);
+    tw.step();
+    EXPECT_EQ(log, (std::vector<std::string>{"right:down -1"}));
+}
+
+TEST_F(WorldTest, PauseStopsTheSoundsOnceAndResumeLetsThemOn) {
+    tw.add_scene("room", scene_with_camera(""));
+    tw.start("room");
+    auto lifecycle_lines = [&] {
+        return std::count_if(tw.world.log_lines().begin(), tw.world.log_lines().end(),
+                             [](const std::string& l) { return l.starts_with("lifecycle:"); });
+    };
+    tw.world.resume(); // not paused: nothing to do
+    EXPECT_EQ(lifecycle_lines(), 0);
+    tw.world.pause();
+    tw.world.pause();
+    EXPECT_TRUE(tw.world.paused());
+    EXPECT_TRUE(tw.backend.all_paused);
+    EXPECT_EQ(lifecycle_lines(), 1);
+    tw.world.resume();
+    EXPECT_FALSE(tw.world.paused());
+    EXPECT_FALSE(tw.backend.all_paused);
+    EXPECT_EQ(lifecycle_lines(), 2);
 }

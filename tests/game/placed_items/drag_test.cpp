@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace engine;
 using game::placed_items::Drag;
 using game::placed_items::Notification;
@@ -116,6 +118,53 @@ TEST_F(DragTest, WithoutReturnTheObjectStaysWhereItWasDropped) {
     tw.step(60);
     expect_near(at("stays"), {-1, 2, 0}, "dropped");
     EXPECT_TRUE(collider_on("stays"));
+}
+
+TEST_F(DragTest, OnlyThePointerThatTookItMovesIt) {
+    tw.touch_down(1, screen({0, 0, 0}));
+    tw.step();
+    tw.touch_move(1, screen({1, 1, 0}));
+    tw.step();
+    // A second finger, and the mouse, on the held object: it stays with finger 1.
+    tw.touch_down(2, screen({1, 1, 0}));
+    tw.mouse_down(screen({1.2f, 0.8f, 0}));
+    tw.step();
+    tw.touch_move(2, screen({-3, -3, 0}));
+    tw.mouse_move(screen({3, -3, 0}));
+    tw.touch_move(1, screen({2, 1, 0}));
+    tw.step();
+    expect_near(at("toy"), {2, 1, 2}, "with finger 1");
+    tw.touch_up(2);
+    tw.mouse_up();
+    tw.step(40);
+    expect_near(at("toy"), {2, 1, 2}, "the other pointers lifted: no drop, no hop");
+    EXPECT_TRUE(collider_on("toy"));
+    // Finger 1 lifts: the hop goes back to where finger 1 picked it up.
+    tw.touch_up(1);
+    tw.step(40);
+    expect_near(at("toy"), {0, 0, 2}, "home");
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "down"), 1);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "up"), 1);
+    // Free again for any pointer.
+    tw.touch_down(3, screen({0, 0, 0}));
+    tw.step();
+    tw.touch_move(3, screen({-1, 0, 0}));
+    tw.step();
+    expect_near(at("toy"), {-1, 0, 2}, "taken by finger 3");
+}
+
+TEST_F(DragTest, HiddenWhileHeldItIsFreeWhenShownAgain) {
+    tw.touch_down(1, screen({0, 0, 0}));
+    tw.step();
+    tw.object("toy").set_active(false);
+    tw.touch_up(1); // never reaches the hidden object
+    tw.step();
+    tw.object("toy").set_active(true);
+    tw.touch_down(2, screen({0, 0, 0}));
+    tw.step();
+    tw.touch_move(2, screen({1, 0, 0}));
+    tw.step();
+    expect_near(at("toy"), {1, 0, 2}, "taken by finger 2");
 }
 
 TEST_F(DragTest, DownListenersRunBeforeTheStartIsRecorded) {

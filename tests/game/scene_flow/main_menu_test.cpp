@@ -119,6 +119,18 @@ TEST_F(Menu, ParentsPanelOpensOnlyAfterAFullHold) {
     }
 }
 
+TEST_F(Menu, ParentsHoldCountsRealTimeWhenFramesAreSlow) {
+    // Frames of a quarter second, each of which the game clock caps at a tenth.
+    for (int frames : {11, 13}) {
+        SetUp();
+        t->mouse_down(t->screen_of(at("Parents")));
+        for (int i = 0; i <= frames; ++i)
+            t->world.frame(0.1, 0.25);
+        EXPECT_EQ(on("Parents Panel"), frames * 0.25 >= 3) << frames << " slow frames";
+        release();
+    }
+}
+
 TEST_F(Menu, LinksKeepTheirStepOrderAndOpenEveryTimeEvenWhenTheAddressFails) {
     hold_parents(3.1);
     ASSERT_TRUE(on("Parents Panel"));

@@ -248,7 +248,7 @@ TEST(TouchButtonTest, SlidingOffAndBackOn) {
 
 TEST(TouchButtonTest, ReleaseCompletesOnlyWhenTheLastStepWasOn) {
     // How the pointer leaves; whether the press completes (TouchUp sent).
-    enum How { lift_on, cancel_on, slide_and_lift_in_one_frame, slide_then_lift };
+    enum How { lift_on, slide_and_lift_in_one_frame, slide_then_lift };
     struct Case {
         const char* name;
         bool mouse;
@@ -256,7 +256,6 @@ TEST(TouchButtonTest, ReleaseCompletesOnlyWhenTheLastStepWasOn) {
         bool completes;
     } cases[] = {
         {"finger lifted on", false, lift_on, true},
-        {"finger cancelled on", false, cancel_on, true},
         {"finger slid off and lifted between two steps", false, slide_and_lift_in_one_frame, true},
         {"finger lifted after a step found it off", false, slide_then_lift, false},
         {"mouse released on", true, lift_on, true},
@@ -272,9 +271,6 @@ TEST(TouchButtonTest, ReleaseCompletesOnlyWhenTheLastStepWasOn) {
         switch (c.how) {
         case lift_on:
             lift();
-            break;
-        case cancel_on:
-            r.tw.touch_cancel(1);
             break;
         case slide_and_lift_in_one_frame:
             move(off_button);
@@ -368,28 +364,39 @@ TEST(TouchButtonTest, MultiTouchOffLeavesOnlyTheMouse) {
     EXPECT_EQ(r.target().calls, (std::vector<std::string>{"down", "up"}));
 }
 
-TEST(TouchButtonTest, DeactivationStopsThePressWhereItIs) {
+TEST(TouchButtonTest, DeactivationStopsThePressAndPutsTheScaleBack) {
     Rig r(wired);
     r.tw.touch_down(1, r.on());
     r.tw.step(4);
+    ASSERT_FLOAT_EQ(r.scale(), 1.1f);
     r.button().set_active(false);
     r.tw.touch_up(1);
     r.tw.step(30);
-    EXPECT_FLOAT_EQ(r.scale(), 1.1f);
-    EXPECT_EQ(r.sprite_id(), 3);
+    EXPECT_FLOAT_EQ(r.scale(), 1.0f) << "back at the scale it had before the press";
+    EXPECT_EQ(r.sprite_id(), 3) << "the picture stays";
     EXPECT_TRUE(r.tb().buttonDown);
     EXPECT_EQ(r.count("message", "up"), 0);
 
-    // Shown again it is re-armed, and the next press starts from the enlarged scale.
+    // Shown again it is re-armed, and every later press grows from its own scale.
     r.button().set_active(true);
     EXPECT_FALSE(r.tb().buttonDown);
-    r.tw.touch_down(2, r.on());
-    r.tw.step(4);
-    EXPECT_NEAR(r.scale(), 1.21f, 1e-5);
-    r.tw.touch_up(2);
-    r.tw.step(30);
-    EXPECT_FLOAT_EQ(r.scale(), 1.1f);
-    EXPECT_EQ(r.count("message", "up"), 1);
+    for (int finger = 2; finger < 4; ++finger) {
+        r.tw.touch_down(finger, r.on());
+        r.tw.step(4);
+        EXPECT_NEAR(r.scale(), 1.1f, 1e-5) << "press with finger " << finger;
+        r.tw.touch_up(finger);
+        r.tw.step(30);
+        EXPECT_FLOAT_EQ(r.scale(), 1.0f);
+    }
+    EXPECT_EQ(r.count("message", "up"), 2);
+
+    // Cut off in the middle of its scale-up, too.
+    r.tw.touch_down(5, r.on());
+    r.tw.step(2);
+    ASSERT_GT(r.scale(), 1.0f);
+    ASSERT_LT(r.scale(), 1.1f);
+    r.button().set_active(false);
+    EXPECT_FLOAT_EQ(r.scale(), 1.0f);
 }
 
 TEST(TouchButtonTest, DisablingDoesNotStopARunningPress) {
@@ -462,25 +469,68 @@ TEST(TouchButtonTest, TargetScaleOneKeepsTheButtonBusyThroughASlideOff) {
     EXPECT_FLOAT_EQ(r.scale(), 1.0f);
 }
 
-TEST(TouchButtonTest, ASecondPressAfterAnEarlyReArm) {
+TEST(TouchButtonTest, OnePressAtATimeAfterASlideOff) {
     Rig r(wired);
     r.tw.touch_down(1, r.on());
     r.tw.step(4);
     r.tw.touch_move(1, off_button);
     r.tw.step(5);
-    ASSERT_FALSE(r.tb().buttonDown);
-    // The first press still follows finger 1 while the mouse starts a second one.
+    ASSERT_FALSE(r.tb().buttonDown) << "re-armed early by the slide-off";
+    ASSERT_TRUE(r.tb().pressing());
+    // Neither the mouse nor another finger starts a second press while finger 1 still holds it.
     r.tw.mouse_down(r.on());
+    r.tw.touch_down(2, r.on());
     r.tw.step(4);
-    EXPECT_EQ(r.count("message", "down"), 2);
-    EXPECT_FLOAT_EQ(r.scale(), 1.1f);
+    EXPECT_EQ(r.count("message", "down"), 1);
+    EXPECT_FLOAT_EQ(r.scale(), 1.0f);
     r.tw.mouse_up();
+    r.tw.touch_up(2);
+    r.tw.step(10);
+    EXPECT_EQ(r.count("message", "up"), 0);
+    // Finger 1 slides back on and lifts: its press completes, once.
+    r.tw.touch_move(1, r.on());
+    r.tw.step(5);
+    EXPECT_FLOAT_EQ(r.scale(), 1.1f);
+    r.tw.touch_up(1);
     r.tw.step(30);
     EXPECT_EQ(r.count("message", "up"), 1);
-    r.tw.touch_up(1);
+    EXPECT_FLOAT_EQ(r.scale(), 1.0f);
+    EXPECT_FALSE(r.tb().pressing());
+    // Free again: the next touch presses it.
+    r.tw.touch_down(3, r.on());
     r.tw.step(5);
-    EXPECT_EQ(r.count("message", "up"), 1) << "the first press was released off the button";
-    EXPECT_FALSE(r.tb().buttonDown);
+    EXPECT_EQ(r.count("message", "down"), 2);
+}
+
+TEST(TouchButtonTest, ACancelledTouchShrinksBackAndSendsNothing) {
+    // Cancelled while held on, during the scale-up (the press never began: its picture never
+    // changed), and after sliding off.
+    struct Case {
+        const char* name;
+        int steps_before;
+        bool slide_off;
+        int sprite;
+    } cases[] = {{"held on", 5, false, 2}, {"scaling up", 1, false, 0}, {"slid off", 5, true, 2}};
+    for (auto& c : cases) {
+        Rig r(wired);
+        r.tw.touch_down(1, r.on());
+        r.tw.step(c.steps_before);
+        if (c.slide_off) {
+            r.tw.touch_move(1, off_button);
+            r.tw.step(5);
+        }
+        auto sounds = r.tw.recorder.of("sound").size();
+        r.fired.clear();
+        r.tw.touch_cancel(1);
+        r.tw.step(40);
+        EXPECT_EQ(r.count("message", "up"), 0) << c.name;
+        EXPECT_EQ(r.tw.recorder.of("sound").size(), sounds) << c.name;
+        EXPECT_EQ(r.events("pressed") + r.events("up") + r.events("down"), 0) << c.name;
+        EXPECT_FLOAT_EQ(r.scale(), 1.0f) << c.name;
+        EXPECT_EQ(r.sprite_id(), c.sprite) << c.name;
+        EXPECT_FALSE(r.tb().buttonDown) << c.name;
+        EXPECT_FALSE(r.tb().pressing()) << c.name;
+    }
 }
 
 TEST(TouchButtonTest, ObjectNumberIsTheMessageArgument) {

@@ -1,0 +1,270 @@
+#include "app/program.h"
+
+#include "app/build_list.h"
+#include "app/frame_stats.h"
+#include "game/platform/registration.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <tuple>
+
+#include <sys/resource.h>
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The game's assets: next to the source tree the program was built in, else the source path
+// compiled in, else ./assets.
+fs::path find_assets() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+            if (fs::is_regular_file(dir / "assets/scenes/build.json", ec)) return dir / "assets";
+            if (dir == dir.root_path()) break;
+        }
+#ifdef DOLLROOM_SOURCE_ASSETS
+    if (fs::is_regular_file(fs::path(DOLLROOM_SOURCE_ASSETS) / "scenes/build.json", ec))
+        return DOLLROOM_SOURCE_ASSETS;
+#endif
+    return "assets";
+}
+
+using clock_type = std::chrono::steady_clock;
+
+const clock_type::time_point program_start = clock_type::now();
+
+double seconds_since(clock_type::time_point t) {
+    return std::chrono::duration<double>(clock_type::now() - t).count();
+}
+
+} // namespace
+
+// Runs the program's frames; with --stats it times each one and says on stdout when the first
+// is on screen (the start-up benchmark waits for that line).
+class FrameTimer {
+  public:
+    FrameTimer(engine::World& world, const engine::SdlBackend& backend, bool on)
+        : world_(world), backend_(backend), on_(on) {}
+
+    void frame(double game_dt, double real_dt) {
+        if (!on_) {
+            world_.frame(game_dt, real_dt);
+            return;
+        }
+        auto start = clock_type::now();
+        world_.frame(game_dt, real_dt);
+        double total = seconds_since(start);
+        double present = std::min(backend_.last_present_seconds(), total);
+        stats_.add(total - present, present, world_.frame_count(), world_.scene_name());
+        if (stats_.count() == 1) {
+            char line[80];
+            std::snprintf(line, sizeof line, "dollroom: first frame on screen %.1f ms after start\n",
+                          seconds_since(program_start) * 1000);
+            std::cout << line << std::flush;
+        }
+    }
+
+    // Prints the statistics and closes the trace with them.
+    void finish(TraceWriter* trace) const {
+        if (!on_) return;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        double peak_mb = static_cast<double>(usage.ru_maxrss) / 1024; // ru_maxrss is in KiB
+        char peak[64];
+        std::snprintf(peak, sizeof peak, "peak memory: %.1f MB\n", peak_mb);
+        std::cout << stats_.report() << peak << std::flush;
+        if (!trace) return;
+        engine::Json summary = stats_.summary();
+        summary["peak_memory_mb"] = peak_mb;
+        trace->stats(summary);
+    }
+
+  private:
+    engine::World& world_;
+    const engine::SdlBackend& backend_;
+    bool on_;
+    FrameStats stats_;
+};
+
+namespace {
+
+class SdlHost : public ScriptHost {
+  public:
+    SdlHost(engine::SdlBackend& backend, FrameTimer& timer) : backend_(backend), timer_(timer) {}
+    void inject(const engine::InputEvent& e) override { backend_.inject(e); }
+    bool screenshot(const std::string& file, std::string& error) override {
+        return backend_.screenshot(file, error);
+    }
+    void frame(engine::World&, double step) override { timer_.frame(step, step); }
+
+  private:
+    engine::SdlBackend& backend_;
+    FrameTimer& timer_;
+};
+
+} // namespace
+
+std::unique_ptr<Program> Program::start(const Options& options, std::string& error) {
+    std::unique_ptr<Program> p(new Program(options));
+    if (p->scripted()) {
+        std::error_code ec;
+        std::ifstream in(options.script);
+        if (!in || !fs::is_regular_file(options.script, ec)) {
+            error = "cannot read script \"" + options.script + "\"" +
+                    (fs::is_directory(options.script, ec) ? ": it is a folder, not a file" : "");
+            return nullptr;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        p->script_ = parse_script(text.str());
+        for (const auto& e : p->script_.errors)
+            std::cerr << options.script << ":" << e.line << ": " << e.why << "\n";
+        if (!p->script_.errors.empty()) return nullptr; // said above, line by line
+    }
+
+    p->assets_ = options.assets.empty() ? find_assets() : fs::path(options.assets);
+    if (!fs::is_regular_file(p->assets_ / "scenes/build.json")) {
+        error = "no scenes/build.json in the assets folder \"" + p->assets_.string() +
+                "\" (set it with --assets DIR)";
+        return nullptr;
+    }
+    if (!options.trace.empty()) {
+        p->trace_file_.open(options.trace);
+        if (!p->trace_file_) {
+            error = "cannot write trace file \"" + options.trace + "\"";
+            return nullptr;
+        }
+    }
+    if (!options.log.empty()) {
+        p->log_file_.open(options.log);
+        if (!p->log_file_) {
+            error = "cannot write log file \"" + options.log + "\"";
+            return nullptr;
+        }
+    }
+
+    try {
+        engine::SdlOptions so;
+        so.headless = options.headless;
+        so.width = options.width;
+        so.height = options.height;
+        so.assets = p->assets_.string();
+        p->backend_ = std::make_unique<engine::SdlBackend>(so);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
+
+    game::register_all(p->registry_);
+    p->store_ = std::make_unique<engine::Assets>(p->assets_);
+    p->world_ = std::make_unique<engine::World>(p->registry_, *p->backend_, *p->store_);
+    engine::World& world = *p->world_;
+    p->log_sink_ = std::make_unique<LogFile>(p->log_file_);
+    p->trace_sink_ = std::make_unique<TraceWriter>(p->trace_file_, world);
+    if (p->log_file_.is_open()) world.add_sink(p->log_sink_.get());
+    if (p->trace_file_.is_open()) world.add_sink(p->trace_sink_.get());
+    p->backend_->set_log([&world](const std::string& line) { world.log(line); });
+    Program* self = p.get();
+    p->backend_->set_lifecycle([self](bool background) { background ? self->pause() : self->resume(); });
+    world.input().set_multi_touch(options.multi_touch);
+    p->timer_ = std::make_unique<FrameTimer>(world, *p->backend_, options.stats);
+
+    try {
+        load_build(world, p->assets_);
+        std::string first = options.scene.empty() ? world.first_scene() : options.scene;
+        if (!world.has_scene(first)) {
+            std::string known;
+            for (const std::string& name : world.scene_names())
+                known += (known.empty() ? "" : ", ") + name;
+            error = "no scene \"" + first + "\" in " + (p->assets_ / "scenes/build.json").string() +
+                    "; known: " + known;
+            return nullptr;
+        }
+        world.load_scene(first);
+        // The first scene's pictures are made on the workers while the graphics driver starts.
+        world.prefetch_scene(first, true);
+        p->backend_->open_renderer();
+    } catch (const std::runtime_error& e) { // bad data, or no renderer
+        error = e.what();
+        return nullptr;
+    }
+    return p;
+}
+
+Program::Program(const Options& options) : options_(options) {}
+
+Program::~Program() {
+    // The world goes before the backend it draws and plays through.
+    world_.reset();
+}
+
+int Program::run_script() {
+    double step = options_.fixed_step.value_or(1.0 / 60);
+    timer_->frame(step, step); // frame 0: the first scene starts
+    SdlHost host(*backend_, *timer_);
+    ScriptRunner runner(*world_, host, step, std::cerr, options_.script);
+    int failures = runner.run(script_.commands);
+    if (failures > 0) std::cerr << options_.script << ": " << failures << " failed step(s)\n";
+    return finish(failures > 0 ? 1 : 0);
+}
+
+int Program::finish(int status) {
+    timer_->finish(trace_file_.is_open() ? trace_sink_.get() : nullptr);
+    // A write error (a full disk, /dev/full) may show only when the file is closed.
+    for (auto [file, name, what] :
+         {std::tuple{&trace_file_, &options_.trace, "trace"}, std::tuple{&log_file_, &options_.log, "log"}}) {
+        if (!file->is_open()) continue;
+        file->close();
+        if (file->fail()) {
+            std::cerr << "dollroom: could not write " << what << " file \"" << *name << "\"\n";
+            status = 2;
+        }
+    }
+    return status;
+}
+
+bool Program::frame() {
+    if (world_->quit_requested()) return false;
+    if (world_->paused()) {
+        // No frame, but the system's events still come in: the one that brings the app back, or
+        // the window closing. Input meanwhile is dropped.
+        std::vector<engine::InputEvent> dropped;
+        bool quit = false;
+        backend_->poll(dropped, quit);
+        if (quit) world_->request_quit();
+        if (world_->paused() || quit) return !quit;
+    }
+    auto now = Clock::now();
+    if (!last_) {
+        // Frame 0, or the first frame after a pause: no time has passed.
+        last_ = now;
+        timer_->frame(0, 0);
+        return !world_->quit_requested();
+    }
+    double real = std::chrono::duration<double>(now - *last_).count();
+    last_ = now;
+    // A stall (a dragged window, a breakpoint) never becomes one huge step of game time; the
+    // real-time clock still counts all of it.
+    if (options_.fixed_step)
+        timer_->frame(*options_.fixed_step, *options_.fixed_step);
+    else
+        timer_->frame(std::min(real, 0.1), real);
+    return !world_->quit_requested();
+}
+
+void Program::pause() {
+    world_->pause();
+    last_.reset();
+}
+
+void Program::resume() {
+    world_->resume();
+}
+
+} // namespace app

@@ -1,0 +1,67 @@
+// The running program: options, assets, the SDL backend, the world and what it records, set up
+// once; then either a script run to its end, or frames one at a time for whoever owns the loop
+// (the desktop's own loop in main.cpp, the browser's animation frames in web_main.cpp).
+//
+// pause() and resume() are the app lifecycle (a browser tab hidden, a phone app sent to the
+// background): sounds stop where they are, and no game or real time passes until resume().
+#pragma once
+
+#include "app/options.h"
+#include "app/script.h"
+#include "app/trace.h"
+#include "engine/sdl/sdl_backend.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+namespace app {
+
+class FrameTimer;
+
+class Program {
+  public:
+    // Reads the script, opens SDL, loads and checks every scene, requests the first one. On
+    // failure returns null with the message for the player in `error` (exit status 2); a
+    // malformed script's lines go to stderr at once, one a line, and leave `error` empty.
+    static std::unique_ptr<Program> start(const Options& options, std::string& error);
+    ~Program();
+
+    // Runs the script from frame 0, then finish(); returns the process exit status (0 all held,
+    // 1 a step failed, 2 the trace or log could not be written).
+    int run_script();
+    // Runs one frame on the real clock (or the fixed step); false once the player closed the game.
+    bool frame();
+    // Closes the trace and log files: a write error there makes `status` 2, with a message.
+    int finish(int status);
+
+    void pause();
+    void resume();
+    bool paused() const { return world_->paused(); }
+
+    bool scripted() const { return !options_.script.empty(); }
+    engine::World& world() { return *world_; }
+    // Adds a listener to the world (the browser page's trace).
+    void add_sink(engine::EventSink& sink) { world_->add_sink(&sink); }
+
+  private:
+    explicit Program(const Options& options);
+    using Clock = std::chrono::steady_clock;
+
+    Options options_;
+    Script script_;
+    std::filesystem::path assets_;
+    std::ofstream trace_file_, log_file_;
+    std::unique_ptr<engine::SdlBackend> backend_;
+    engine::Registry registry_;
+    std::unique_ptr<engine::Assets> store_;
+    std::unique_ptr<engine::World> world_;
+    std::unique_ptr<LogFile> log_sink_;
+    std::unique_ptr<TraceWriter> trace_sink_;
+    std::unique_ptr<FrameTimer> timer_;     // --stats
+    std::optional<Clock::time_point> last_; // the previous frame; none before frame 0 and after a pause
+};
+
+} // namespace app

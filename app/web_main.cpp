@@ -1,0 +1,102 @@
+// dollroom in the browser: the page (web/page/) loads this program, which starts the game on a
+// canvas that fills the page; the browser then calls one frame per animation frame.
+//
+// The page drives the lifecycle and looks into the game through a few C functions:
+//   dollroom_pause() / dollroom_resume()  the page was hidden / shown again
+//   dollroom_trace()   the trace lines (docs/trace-format.md) since the last call, one a line
+//   dollroom_dump()    the live scene as JSON (as the script command "dump" writes it)
+//   dollroom_point(path)  "[x, y]": the page point over an object (as "click PATH" aims), or "null"
+#include "app/options.h"
+#include "app/program.h"
+#include "app/script.h"
+#include "app/trace.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+std::unique_ptr<app::Program> program;
+std::ostringstream trace_lines;
+std::unique_ptr<app::TraceWriter> page_trace;
+std::string answer; // what the last query returned, kept alive for the page to read
+
+// The page's hooks (web/page/page.js).
+EM_JS(void, page_first_frame, (), {
+    if (Module.onFirstFrame) Module.onFirstFrame();
+});
+EM_JS(void, page_start_failed, (const char* why), {
+    if (Module.onStartFailed) Module.onStartFailed(UTF8ToString(why));
+});
+
+bool drawn = false;
+
+void frame(void*) {
+    if (!program->frame()) emscripten_cancel_main_loop();
+    if (!drawn) {
+        drawn = true;
+        page_first_frame();
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void dollroom_pause() {
+    if (program) program->pause();
+}
+
+EMSCRIPTEN_KEEPALIVE void dollroom_resume() {
+    if (program) program->resume();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* dollroom_trace() {
+    answer = trace_lines.str();
+    trace_lines.str({});
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* dollroom_dump() {
+    answer = program ? program->world().dump().dump() : "null";
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* dollroom_point(const char* path) {
+    answer = "null";
+    if (program)
+        if (engine::Object* o = app::find_object(program->world(), path))
+            if (auto p = app::screen_point(program->world(), *o))
+                answer = "[" + std::to_string(p->x) + ", " + std::to_string(p->y) + "]";
+    return answer.c_str();
+}
+
+} // extern "C"
+
+int main() {
+    app::Options options;
+    // The window is the canvas at the size the page laid it out (CSS pixels); SDL draws it at the
+    // device's pixel ratio and follows its resizes.
+    double w = 0, h = 0;
+    if (emscripten_get_element_css_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS && w >= 1 && h >= 1) {
+        options.width = static_cast<int>(std::lround(w));
+        options.height = static_cast<int>(std::lround(h));
+    }
+    options.assets = "/assets";
+    std::string error;
+    program = app::Program::start(options, error);
+    if (!program) {
+        std::cerr << "dollroom: " << error << "\n";
+        page_start_failed(error.c_str());
+        return 2;
+    }
+    page_trace = std::make_unique<app::TraceWriter>(trace_lines, program->world());
+    program->add_sink(*page_trace);
+    emscripten_set_main_loop_arg(frame, nullptr, 0, 1);
+    return 0;
+}

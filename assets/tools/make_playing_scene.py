@@ -1,0 +1,1014 @@
+#!/usr/bin/env python3
+"""Writes the playing scene, the sprite collections of its items and dolls, and the two scripts
+that walk through every item, from the tables below.
+
+    assets/tools/make_playing_scene.py           # writes the files
+    assets/tools/make_playing_scene.py --check   # exits 1 if the committed files differ
+
+The tables say what a designer decides: the items of each category (picture, size in world
+units, starting place, whether a dragged copy hops back), the wallpapers and floors, the cap of
+each spawner. Everything else (templates, spawners, strips of item buttons, arrows) is built from
+them by the functions below, one function per kind of object, so a new component for every item
+template goes into `item_template_components` and a new object of the scene into `scene`.
+
+The output is plain scene data: the game reads only the JSON files, never this script.
+"""
+
+import json
+import re
+import sys
+from dataclasses import dataclass
+from pathlib import Path
+
+ASSETS = Path(__file__).resolve().parent.parent
+SCENE_FILE = ASSETS / "scenes" / "playing_scene.json"
+ITEMS_FILE = ASSETS / "sprites" / "items.json"
+DOLLS_FILE = ASSETS / "sprites" / "dolls.json"
+EVERY_ITEM_SCRIPT = ASSETS.parent / "tests" / "scripts" / "game" / "room_every_item.script"
+ROOM_WALK_SCRIPT = ASSETS.parent / "tests" / "scripts" / "game" / "room_walk.script"
+ITEMS_COLLECTION = "sprites/items.json"
+
+
+@dataclass
+class Item:
+    """A thing the player places: one template in the room, one button on its strip.
+
+    Its size keeps the proportions of its picture: the table gives the height `h` or the width
+    `w` in world units and the other follows from the SVG's viewBox. `at` is where it starts:
+    the x of its centre and the y of its bottom edge (its feet, or the lower edge of something
+    hung on the wall). An item that starts on top of another names it with `on`, and then its
+    bottom is the top of that item."""
+    name: str                 # object name of the template, e.g. "Fruit Bowl"
+    h: float = None
+    w: float = None
+    at: tuple = None          # (x, bottom y); with `on`, the y is an offset from that item's top
+    on: str = None
+    returns: bool = False     # a dragged item hops back to where it was picked up
+    flat: bool = False        # lies on the floor (a rug): placed before what stands on it
+    folder: str = ""          # filled in from the category
+    size: tuple = None        # filled in: width, height
+    centre: tuple = None      # filled in: x, y of the template
+
+    @property
+    def sprite(self):
+        return re.sub(r"\W+", "_", self.name.lower())
+
+    @property
+    def image(self):
+        return f"art/items/{self.folder}/{self.sprite}.svg"
+
+
+@dataclass
+class Category:
+    name: str                 # "Kitchen", "Room Texture"...
+    folder: str               # art/items/<folder>/
+    items: list
+    cap: int = 3              # accepted presses per item (canvas items only)
+
+
+@dataclass
+class Texture:
+    """A wallpaper or a floor: a full-width picture over the room's own, and its swatch button.
+    `image` names a picture kept elsewhere (the room's own wall and floor)."""
+    name: str                 # "Stripes" -> object "Wallpaper Stripes", picture stripes.svg
+    image: str = None
+
+    @property
+    def art(self):
+        return re.sub(r"\W+", "_", self.name.lower())
+
+
+# The doll is 3 units tall in the room, a child of about five: a unit is some 38 cm. Grown-up
+# furniture is a little taller than she is, a bed longer, a teapot a quarter of the table. The
+# room fills in rows: the tallest things against the wall, lower ones in front, so that with one
+# of every item in the room each can still be seen; the doll's corner on the left stays free.
+KITCHEN = Category("Kitchen", "kitchen", [
+    Item("Fridge", h=3.3, at=(5.62, -1.55)),
+    Item("Stove", h=1.6, at=(4.1, -1.55)),
+    Item("Table", w=2.0, at=(4.2, -2.3)),
+    Item("Teapot", w=0.55, at=(3.75, -0.04), on="Stove"),
+    Item("Fruit Bowl", w=0.66, at=(3.6, -0.04), on="Table"),
+    Item("Cake", w=0.55, at=(4.2, -0.04), on="Table"),
+    Item("Toaster", w=0.62, at=(5.3, -0.04), on="Fridge"),
+    Item("Cupboard", w=1.4, at=(5.62, 2.25)),
+    Item("Microwave", w=0.9, at=(4.45, -0.04), on="Stove"),
+    Item("Cooking Pot", w=0.7, at=(5.95, -0.04), on="Fridge"),
+    Item("Cookie Jar", h=0.58, at=(4.8, -0.04), on="Table"),
+])
+
+FURNITURE = Category("Furniture", "furniture", [
+    Item("Bed", w=3.3, at=(-3.05, -3.05)),
+    Item("Sofa", w=2.4, at=(0.75, -3.05)),
+    Item("Wardrobe", h=3.3, at=(-3.67, -1.55)),
+    Item("Lamp", h=2.4, at=(-2.75, -2.0)),
+    Item("Chair", h=1.5, at=(1.3, -1.75)),
+    Item("Nightstand", h=0.95, at=(-0.95, -2.35)),
+    Item("Pouf", w=0.85, at=(4.85, -3.05)),
+    Item("Armchair", w=1.3, at=(5.8, -3.05)),
+    Item("Dresser", w=1.2, at=(5.85, -2.45)),
+    Item("Wall Shelf", w=1.5, at=(-5.6, 0.35)),
+    Item("Toy Box", w=1.15, at=(-2.1, -3.05)),
+])
+
+DECORATION = Category("Decoration", "decoration", [
+    Item("Plant", h=1.2, at=(4.25, 0.72)),
+    Item("Picture Frame", w=1.15, at=(-5.6, 1.75)),
+    Item("Teddy Bear", h=0.9, at=(-2.2, -1.0), on="Bed", returns=True),
+    Item("Clock", w=0.78, at=(-2.6, 3.2)),
+    Item("Rug", w=2.4, at=(4.0, -2.6), flat=True),
+    Item("Balloons", h=1.5, at=(2.5, 3.3)),
+    Item("Vase", h=0.75, at=(-0.95, -0.04), on="Nightstand"),
+    Item("Bunting", w=3.0, at=(-1.6, 4.15)),
+    Item("Fish Bowl", w=0.62, at=(-5.95, -0.04), on="Wall Shelf"),
+    Item("Rocking Horse", w=1.15, at=(3.0, -0.45), on="Rug"),
+    Item("Cushion", w=0.6, at=(1.4, -0.75), on="Sofa"),
+])
+
+WASHROOM = Category("Washroom", "washroom", [
+    Item("Bathtub", w=2.4, at=(2.05, -1.55)),
+    Item("Sink", h=1.8, at=(-2.0, -1.55)),
+    Item("Towel Rack", h=1.5, at=(5.2, -1.75)),
+    Item("Mirror", h=1.05, at=(-2.0, 0.4)),
+    Item("Rubber Duck", w=0.45, at=(2.75, -0.45), on="Bathtub", returns=True),
+    Item("Bath Mat", w=1.6, at=(-0.85, -3.1), flat=True),
+    Item("Laundry Basket", w=0.85, at=(4.0, -3.05)),
+    Item("Toilet", h=1.45, at=(-2.0, -1.75)),
+    Item("Washing Machine", w=1.35, at=(2.9, -3.05)),
+    Item("Toothbrush Cup", h=0.55, at=(-2.25, -0.45), on="Sink"),
+    Item("Soap", w=0.42, at=(-1.7, -0.45), on="Sink"),
+])
+
+CLASSROOM = Category("Classroom", "classroom", [
+    Item("Blackboard", w=2.3, at=(-0.2, 1.45)),
+    Item("Desk", w=1.8, at=(-0.2, -1.95)),
+    Item("Globe", h=0.9, at=(-0.75, -0.04), on="Desk"),
+    Item("Bookshelf", h=2.9, at=(-0.2, -1.55)),
+    Item("Backpack", h=0.85, at=(1.55, -0.95), on="Chair"),
+    Item("Easel", h=1.9, at=(-4.05, -3.05)),
+    Item("Crayons", h=0.55, at=(0.5, -0.04), on="Desk"),
+    Item("Abacus", w=0.9, at=(-0.1, -0.04), on="Desk"),
+    Item("Blocks", w=0.8, at=(-2.1, -0.04), on="Toy Box"),
+    Item("Lunch Box", w=0.65, at=(5.6, -0.04), on="Dresser"),
+    Item("Pencil Case", w=0.72, at=(-0.2, -0.02), on="Bookshelf"),
+])
+
+OBJECT_CATEGORIES = [KITCHEN, FURNITURE, DECORATION, WASHROOM, CLASSROOM]
+
+# The first of each list is the room's own wall or floor, so the player can have it back.
+WALLPAPERS = [Texture("Lilac", image="art/playing/wall.svg")] + [Texture(n) for n in [
+    "Stripes", "Dots", "Stars", "Hearts", "Clouds", "Gingham", "Rainbow", "Zigzag", "Flowers",
+    "Bubbles"]]
+FLOORS = [Texture("Wood", image="art/playing/floor.svg")] + [Texture(n) for n in [
+    "Checker", "Planks", "Mint Tiles", "Carpet", "Diamonds", "Meadow", "Rug Stripes",
+    "Lemon Tiles", "Terracotta", "Sky Carpet"]]
+
+WALL_Y, WALL_SIZE = 1.75, (24.0, 6.5)
+FLOOR_Y, FLOOR_SIZE = -3.25, (24.0, 3.5)
+FLOOR_TOP = FLOOR_Y + FLOOR_SIZE[1] / 2   # where the floor meets the wall
+
+
+@dataclass
+class TextureKind:
+    category: str             # "Room Texture"
+    prefix: str               # object names: "Wallpaper Stripes"
+    sprite_prefix: str        # sprite names: "wall_stripes"
+    folder: str
+    y: float
+    size: tuple
+    canvas_order: int
+    textures: list
+
+
+ROOM_TEXTURES = TextureKind("Room Texture", "Wallpaper", "wall", "room_texture",
+                            WALL_Y, WALL_SIZE, -90, WALLPAPERS)
+FLOOR_TEXTURES = TextureKind("Floor Texture", "Flooring", "floor", "floor_texture",
+                             FLOOR_Y, FLOOR_SIZE, -89, FLOORS)
+TEXTURE_KINDS = [ROOM_TEXTURES, FLOOR_TEXTURES]
+
+# The doll of the player's choice stands at the front on the left, in a space of her own.
+DOLL_FRAME = (240, 440)   # the dolls' pictures
+DOLL_HEIGHT = 3.0
+DOLL_AT = (-5.6, -3.05)  # x of her centre, y of her feet
+
+
+def viewbox(path):
+    text = (ASSETS / path).read_text(encoding="utf-8")
+    m = re.search(r'viewBox="\s*0\s+0\s+([\d.]+)\s+([\d.]+)"', text)
+    if not m:
+        raise SystemExit(f"{path}: no viewBox of the form \"0 0 W H\"")
+    return float(m.group(1)), float(m.group(2))
+
+
+def lay_out():
+    """Fills in each item's size and starting centre from the table."""
+    by_name = {}
+    for cat in OBJECT_CATEGORIES:
+        for i in cat.items:
+            if i.name in by_name:
+                raise SystemExit(f"{cat.name} / {i.name}: two items of this name")
+            by_name[i.name] = i
+            i.folder = cat.folder
+            vw, vh = viewbox(i.image)
+            if (i.h is None) == (i.w is None):
+                raise SystemExit(f"{cat.name} / {i.name}: give exactly one of h and w")
+            h = i.h if i.h is not None else round(i.w * vh / vw, 3)
+            w = i.w if i.w is not None else round(i.h * vw / vh, 3)
+            i.size = (w, h)
+
+    def bottom(i):
+        if not i.on:
+            return i.at[1]
+        base = by_name[i.on]
+        return bottom(base) + base.size[1] + i.at[1]
+
+    for i in by_name.values():
+        i.centre = (i.at[0], round(bottom(i) + i.size[1] / 2, 3))
+
+
+lay_out()
+
+# The corner buttons (name, x, picture, component); an item must not start under one.
+CORNER_Y, CORNER_SIZE, KEEP_OUT_MARGIN = 4.0, 1.6, 0.1
+CORNER_BUTTONS = [("Back", -5.6, "back", "back_to_selection"),
+                  ("Home", -4.1, "home", "back_to_main"),
+                  ("Reset", 5.6, "reset", "item_reset")]
+
+
+def check_layout():
+    """Every item starts inside the room, clear of the corner buttons and of the doll."""
+    (x0, y0), (x1, y1) = ROOM_AREA
+    dw = doll_size()[0]
+    doll = (DOLL_AT[0] - dw / 2, DOLL_AT[1], DOLL_AT[0] + dw / 2, DOLL_AT[1] + DOLL_HEIGHT)
+    keep_out = {"the doll": doll}
+    for name, cx, _, _ in CORNER_BUTTONS:
+        h = CORNER_SIZE / 2 + KEEP_OUT_MARGIN
+        keep_out[f"the {name} button"] = (cx - h, CORNER_Y - h, cx + h, CORNER_Y + h)
+    faults = []
+    for cat in OBJECT_CATEGORIES:
+        for i in cat.items:
+            (cx, cy), (w, h) = i.centre, i.size
+            a = (cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2)
+            gw, gh, (dx, dy) = grip(i)
+            g = (cx + dx - gw / 2, cy + dy - gh / 2, cx + dx + gw / 2, cy + dy + gh / 2)
+            e = 1e-6
+            if any(r[0] < x0 - e or r[1] < y0 - e or r[2] > x1 + e or r[3] > y1 + e for r in (a, g)):
+                faults.append(f"{cat.name} / {i.name} starts partly outside the room")
+            for what, b in keep_out.items():
+                if a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]:
+                    faults.append(f"{cat.name} / {i.name} starts over {what}")
+    if faults:
+        raise SystemExit("\n".join(faults))
+
+
+# The bar along the bottom, left to right: back arrow, home, six buttons of the row or of a
+# strip, next arrow; everything else of a row hides under the bar's two ends. A button is 1.46
+# units wide: 9 mm on a phone whose screen is 62 mm tall (a 6-inch phone held sideways), and the
+# whole bar fits the 13.33 units that a 4:3 screen shows.
+BAR_Y = -4.1
+STEP = 1.46               # a button's width, and the distance from one to the next
+PAGE_SLOTS = 6            # buttons a page shows
+BAR_X = -2.9              # the first slot
+ARROW_X = 5.91            # back arrow at -ARROW_X, next arrow at +ARROW_X
+HOME_X = BAR_X - STEP - 0.03
+BUTTON_PICTURE = 1.15     # an item's picture fits this square on its button (tile units)
+SWATCH_PICTURE = 1.3      # a wallpaper's or floor's swatch
+TILE = 1.5                # the tile picture and the category pictures, in their own units
+BAR_END_REACH = 4.3       # how far a bar end's panel reaches from its centre towards the slots
+
+# Strip controllers and the arrow components that page them, in the order of the arrows.
+STRIP_CONTROLS = {
+    "Kitchen": ("Kitchen_items_buttons", "Kitchen_items_buttons_TouchButton1",
+                "Kitchen_items_scroll"),
+    "Furniture": ("Furniture_items_buttons", "Furniture_items_buttons_TouchButton2",
+                  "Furniture_items_buttons_scroll"),
+    "Decoration": ("Decoration_items_buttons", "Decoration_items_buttons_TouchButton",
+                   "Decoration_items_buttons_scroll"),
+    "Washroom": ("Washroom_items_buttons", "Washroom_items_buttons_TouchButton",
+                 "Washroom_items_buttons_scroll"),
+    "Classroom": ("Classroom_items_buttons", "Classroom_items_buttons_TouchButton",
+                  "Classroom_items_buttons_scroll"),
+    "Room Texture": ("Room_texture_items_buttons", "Room_texture_items_buttons_TouchButton",
+                     "Room_texture_items_buttons_scroll"),
+    "Floor Texture": ("Floor_texture_items_buttons", "Floor_texture_buttons_TouchButton",
+                      "Floor_textures_items_btn_scroll"),
+}
+STRIP_ORDER = ["Kitchen", "Furniture", "Decoration", "Washroom", "Classroom",
+               "Room Texture", "Floor Texture"]
+
+# Paging moves a row by a fixed distance in its own units: 585 on the kitchen strip, 465 on the
+# other strips, 120 on the category row. The scale of each row makes that one page: six buttons
+# on a strip (eleven items: pages of six and five), one button on the category row (seven
+# categories, six at a time).
+KITCHEN_PAGE, STRIP_PAGE, ROW_PAGE = 585.0, 465.0, 120.0
+
+
+def sprite(collection, name, order):
+    return {"type": "Sprite", "collection": collection, "sprite": name, "order": order}
+
+
+def box(w, h, center=None):
+    c = {"type": "BoxCollider"}
+    if center is not None:
+        c["center"] = list(center)
+    c["size"] = [w, h, 0.2]
+    return c
+
+
+def audio(name):
+    return "Audio/" + name
+
+
+def spawner_sounds():
+    return {"clicked_sound1": audio("Pop"), "clicked_sound2": audio("Select"),
+            "clicked_sound3": audio("Chime")}
+
+
+def fit(size, box_side):
+    """The size of a picture scaled to fit a square, rounded as the collections keep it."""
+    w, h = size
+    k = box_side / max(w, h)
+    return [round(w * k, 3), round(h * k, 3)]
+
+
+# ---- items and their templates ----
+
+# A small item's collider is larger than its picture, so that a finger can take it: at least a
+# bar button's width on each side.
+MIN_GRIP = STEP
+
+
+def grip(item):
+    """An item's collider as (width, height, centre offset): its picture, grown to MIN_GRIP on
+    each side, upwards from its feet, and moved as little as needed to start inside the room."""
+    (cx, cy), (w, h) = item.centre, item.size
+    gw, gh = max(w, MIN_GRIP), max(h, MIN_GRIP)
+    dx, dy = 0.0, (gh - h) / 2
+    (x0, y0), (x1, y1) = ROOM_AREA
+    dx += max(0.0, x0 - (cx + dx - gw / 2)) - max(0.0, (cx + dx + gw / 2) - x1)
+    dy += max(0.0, y0 - (cy + dy - gh / 2)) - max(0.0, (cy + dy + gh / 2) - y1)
+    return gw, gh, (round(dx, 3), round(dy, 3))
+
+
+def item_template_components(category, item):
+    """Everything on one placeable item's template, in order."""
+    gw, gh, offset = grip(item)
+    return [
+        {"type": "Canvas", "order": 2000},
+        sprite(ITEMS_COLLECTION, item.sprite, 0),
+        box(gw, gh, center=(offset[0], offset[1], 0) if offset != (0, 0) else None),
+        {"type": "Drag", "is_allowed_to_return": item.returns, "screenPoint": [0, 0, 10]},
+    ]
+
+
+def item_template(category, item):
+    return {"name": item.name, "active": False, "position": [item.centre[0], item.centre[1], 0],
+            "components": item_template_components(category, item)}
+
+
+def item_templates(category):
+    return {"name": category.name + " Items",
+            "children": [item_template(category, i) for i in category.items]}
+
+
+def texture_templates(kind):
+    return {
+        "name": kind.category + " Items",
+        "components": [{"type": "Canvas", "order": kind.canvas_order}],
+        "children": [{"name": f"{kind.prefix} {t.name}", "active": False,
+                      "position": [0, kind.y, 0],
+                      "components": [sprite(ITEMS_COLLECTION,
+                                            f"{kind.sprite_prefix}_{t.art}", 1)]}
+                     for t in kind.textures],
+    }
+
+
+def spawner(category_name, component, template_paths, extra=None):
+    c = {"type": component}
+    c.update(extra or {})
+    for k, path in enumerate(template_paths, 1):
+        c[f"item_prefab_{k}"] = path
+    c.update(spawner_sounds())
+    return {"name": category_name + " Spawner", "components": [c]}
+
+
+def spawners():
+    out = [spawner(cat.name, "item_prefab",
+                   [f"{cat.name} Items/{i.name}" for i in cat.items],
+                   {"max_item_limit_number": cat.cap})
+           for cat in OBJECT_CATEGORIES]
+    out += [spawner(kind.category, "item_prefab_sprite",
+                    [f"{kind.category} Items/{kind.prefix} {t.name}" for t in kind.textures])
+            for kind in TEXTURE_KINDS]
+    return out
+
+
+def item_frames():
+    """The frames of sprites/items.json: each item's picture and its button picture."""
+    frames = []
+    for cat in OBJECT_CATEGORIES:
+        for i in cat.items:
+            frames.append({"name": i.sprite, "image": i.image, "size": list(i.size)})
+            frames.append({"name": "btn_" + i.sprite, "image": i.image,
+                           "size": fit(i.size, BUTTON_PICTURE)})
+    for kind in TEXTURE_KINDS:
+        for t in kind.textures:
+            name = f"{kind.sprite_prefix}_{t.art}"
+            image = t.image or f"art/items/{kind.folder}/{t.art}.svg"
+            frames.append({"name": name, "image": image,
+                           "size": list(kind.size)})
+            frames.append({"name": "btn_" + name,
+                           "image": f"art/items/{kind.folder}/swatch_{t.art}.svg",
+                           "size": [SWATCH_PICTURE, SWATCH_PICTURE]})
+    frames.append({"name": "ceiling_lamp", "image": "art/items/room/ceiling_lamp.svg",
+                   "size": [1.2, 1.7]})
+    frames.append({"name": "star", "image": "art/items/room/star.svg", "size": [0.7, 0.7]})
+    return frames
+
+
+def doll_frames():
+    """sprites/dolls.json: each doll as the doll selection shows her, and in the room."""
+    frames = []
+    for k in range(1, 6):
+        image = f"art/dolls/doll{k}.svg"
+        frames.append({"name": f"doll{k}", "image": image,
+                       "size": [DOLL_FRAME[0] / 100, DOLL_FRAME[1] / 100]})
+    for k in range(1, 6):
+        frames.append({"name": f"doll{k}_room", "image": f"art/dolls/doll{k}.svg",
+                       "size": doll_size()})
+    return frames
+
+
+# ---- the bar: strips of item buttons ----
+
+def strip_pictures(name):
+    """The button pictures of a strip, in order."""
+    for cat in OBJECT_CATEGORIES:
+        if cat.name == name:
+            return ["btn_" + i.sprite for i in cat.items]
+    for kind in TEXTURE_KINDS:
+        if kind.category == name:
+            return [f"btn_{kind.sprite_prefix}_{t.art}" for t in kind.textures]
+    raise KeyError(name)
+
+
+def item_button(category_name, k, x, scale, picture):
+    return {
+        "name": f"{category_name} Item {k}",
+        "position": [x, 0, 0],
+        "scale": [scale, scale, 1],
+        "components": [
+            sprite("sprites/categories.json", "tile", 100002),
+            box(TILE, TILE),
+            {"type": "TouchButton", "targetObject": category_name + " Spawner",
+             "TouchUp": f"item_{k}"},
+        ],
+        "children": [{"name": "Picture", "position": [0, 0.04, 0],
+                      "components": [sprite(ITEMS_COLLECTION, picture, 100003)]}],
+    }
+
+
+def row_scale(page, slots):
+    """The scale of a row whose page of `page` units is `slots` buttons wide."""
+    return round(slots * STEP / page, 7)
+
+
+def item_buttons(category_name, page):
+    """A strip's buttons, in the units of a row whose page is `page` units long."""
+    step = page / PAGE_SLOTS
+    scale = round(page / (TILE * PAGE_SLOTS), 4)
+    return [item_button(category_name, k, step * (k - 1), scale, p)
+            for k, p in enumerate(strip_pictures(category_name), 1)]
+
+
+def kitchen_strip():
+    scale = row_scale(KITCHEN_PAGE, PAGE_SLOTS)
+    return {
+        "name": "Kitchen Strip",
+        "active": False,
+        "position": [BAR_X, BAR_Y, -1],
+        "scale": [scale, scale, 1],
+        "components": [{"type": STRIP_CONTROLS["Kitchen"][0]}],
+        "children": [{"name": "Kitchen_items_scroll_grid", "position": [0, 0, 0],
+                      "children": item_buttons("Kitchen", KITCHEN_PAGE)}],
+    }
+
+
+def other_strips():
+    scale = row_scale(STRIP_PAGE, PAGE_SLOTS)
+    return {
+        "name": "Strips",
+        "position": [BAR_X, BAR_Y, -1],
+        "scale": [scale, scale, 1],
+        "children": [{"name": f"{name} Strip", "active": False, "position": [0, 0, 0],
+                      "components": [{"type": STRIP_CONTROLS[name][0]}],
+                      "children": item_buttons(name, STRIP_PAGE)}
+                     for name in STRIP_ORDER[1:]],
+    }
+
+
+def strip_path(name):
+    return "Kitchen Strip" if name == "Kitchen" else f"Strips/{name} Strip"
+
+
+def button_row_path(name):
+    """The object that holds a strip's item buttons (the kitchen's sit one level down)."""
+    return strip_path(name) + ("/Kitchen_items_scroll_grid" if name == "Kitchen" else "")
+
+
+# ---- the bar: category row, arrows, home ----
+
+CATEGORY_MESSAGES = {
+    "Kitchen": "click_on_Kitchen_main_button",
+    "Furniture": "click_on_Furniture_main_button",
+    "Decoration": "click_on_Decoration_main_button",
+    "Washroom": "click_on_Washroom_main_button",
+    "Classroom": "click_on_Classroom_main_button",
+    "Room Texture": "click_on_Room_texture_main_button",
+    "Floor Texture": "click_on_Floor_texturee_main_button",
+}
+
+
+def main_grid():
+    scale = row_scale(ROW_PAGE, 1)
+    button_scale = round(ROW_PAGE / TILE, 4)
+    buttons = [{
+        "name": f"{name} Button",
+        "position": [ROW_PAGE * k, 0, 0],
+        "scale": [button_scale, button_scale, 1],
+        "components": [
+            sprite("sprites/categories.json", name.lower().replace(" ", "_"), 100002),
+            box(TILE, TILE),
+            {"type": "TouchButton", "targetObject": "Grid Controller",
+             "TouchUp": CATEGORY_MESSAGES[name]},
+        ],
+    } for k, name in enumerate(STRIP_ORDER)]
+    return {"name": "main grid", "position": [BAR_X, BAR_Y, -1],
+            "scale": [scale, scale, 1],
+            "children": [{"name": "main grid buttons", "position": [0, 0, 0],
+                          "children": buttons}]}
+
+
+def grid_controller():
+    return {"name": "Grid Controller", "components": [{
+        "type": "main_grid_scroll",
+        "Kitchen_items_buttons": strip_path("Kitchen"),
+        "Furniture_items_buttons": strip_path("Furniture"),
+        "Decoration_items_buttons": strip_path("Decoration"),
+        "Washroom_items_buttons": strip_path("Washroom"),
+        "Classroom_items_buttons": strip_path("Classroom"),
+        "Room_textures_itemss_buttons": strip_path("Room Texture"),
+        "Floor_texture_itemss_buttons": strip_path("Floor Texture"),
+        "main_grid_grid_off": "main grid",
+        "next_button": "Next Arrow",
+        "back_button": "Back Arrow",
+        "clicked_sound1": audio("Click"),
+        "clicked_sound2": audio("Pop"),
+        "clicked_sound3": audio("Select"),
+    }]}
+
+
+def arrow(name, x, number, picture):
+    def paging(kind, target, message, enabled):
+        c = {"type": kind}
+        if not enabled:
+            c["enabled"] = False
+        c.update({"targetObject": target, "TouchUp": message, "ObjectNumber": number,
+                  "buttonUpSprite": f"arrow_{picture}_up",
+                  "buttonDownSprite": f"arrow_{picture}_down",
+                  "buttonPressedSprite": f"arrow_{picture}_pressed",
+                  "buttonPressedSound": "sounds/pop.wav"})
+        return c
+
+    components = [sprite("sprites/buttons.json", f"arrow_{picture}_up", 100006), box(1.5, 1.5),
+                  paging("main_grid_scroll_TouchButton", "Grid Controller", "maingridscroll1",
+                         True)]
+    components += [paging(STRIP_CONTROLS[n][1], strip_path(n), STRIP_CONTROLS[n][2], False)
+                   for n in STRIP_ORDER]
+    return {"name": name, "position": [x, BAR_Y, -1.5], "components": components}
+
+
+def grid_home():
+    c = {"type": "main_grid_home_button", "main_grid1": "main grid"}
+    for k, name in enumerate(STRIP_ORDER, 2):
+        c[f"main_grid{k}"] = strip_path(name)
+    c.update({"next_button": "Next Arrow", "back_button": "Back Arrow",
+              "button_clicked_sound": audio("Click")})
+    return {"name": "Grid Home", "position": [HOME_X, BAR_Y, -1.5],
+            "components": [sprite("sprites/categories.json", "all", 100006), box(STEP, STEP), c]}
+
+
+def bar():
+    return [
+        {"name": "Bar", "position": [0, BAR_Y, -1],
+         "components": [sprite("sprites/playing.json", "bar", 100000)]},
+        {"name": "Bar End Left", "position": [BAR_X - STEP / 2 - BAR_END_REACH, BAR_Y, -1.2],
+         "components": [sprite("sprites/categories.json", "bar_end_left", 100004),
+                        box(9, 1.8, center=(-0.2, 0, 0))]},
+        {"name": "Bar End Right",
+         "position": [BAR_X + (PAGE_SLOTS - 0.5) * STEP + BAR_END_REACH, BAR_Y, -1.2],
+         "components": [sprite("sprites/categories.json", "bar_end_right", 100004),
+                        box(9, 1.8, center=(0.2, 0, 0))]},
+    ]
+
+
+# ---- the rest of the scene ----
+
+def camera():
+    return {"name": "Main Camera", "position": [0, 0, -10],
+            "components": [{"type": "Camera", "main": True, "size": 5, "min_half_width": 6.67}]}
+
+
+def audio_sources():
+    return {"name": "Audio", "children": [
+        {"name": name, "components": [{"type": "AudioSource", "clip": f"sounds/{clip}.wav"}]}
+        for name, clip in [("Click", "click"), ("Pop", "pop"), ("Select", "select"),
+                           ("Chime", "chime")]]}
+
+
+def room():
+    return {"name": "Room", "children": [
+        {"name": "Wall", "position": [0, WALL_Y, 0],
+         "components": [sprite("sprites/playing.json", "wall", -100)]},
+        {"name": "Floor", "position": [0, FLOOR_Y, 0],
+         "components": [sprite("sprites/playing.json", "floor", -100)]},
+        {"name": "Window", "position": [3.3, 1.975, 0], "scale": [0.85, 0.85, 1],
+         "components": [sprite("sprites/playing.json", "window", 500)],
+         "children": [{
+             "name": "Star", "position": [-0.72, 0.62, 0],
+             "components": [
+                 sprite(ITEMS_COLLECTION, "star", 501),
+                 {"type": "Obj_Movement", "transforms": "scale", "f_scale": [1.3, 1.3, 1],
+                  "time": 0.9, "delay": 0.4, "waitTime": 0.5, "LoopType": "pingPong",
+                  "EaseType": "linear"},
+             ]}]},
+        {"name": "Ceiling Lamp", "position": [0.6, 5.0, 0], "rotation": [0, 0, -7],
+         "components": [{"type": "Obj_Movement", "transforms": "rotateTo", "z": 7, "time": 1.6,
+                         "delay": 0, "waitTime": 0.3, "LoopType": "pingPong",
+                         "EaseType": "easeInOutBack"}],
+         "children": [{"name": "Shade", "position": [0, -0.85, 0],
+                       "components": [sprite(ITEMS_COLLECTION, "ceiling_lamp", 500)]}]},
+    ]}
+
+
+def doll_size():
+    return [round(DOLL_HEIGHT * DOLL_FRAME[0] / DOLL_FRAME[1], 3), DOLL_HEIGHT]
+
+
+def dolls():
+    y = round(DOLL_AT[1] + DOLL_HEIGHT / 2, 3)
+    return [
+        {"name": "Dolls", "children": [
+            {"name": f"Doll {k}", "active": False, "position": [DOLL_AT[0], y, 0],
+             "components": [sprite("sprites/dolls.json", f"doll{k}_room", 1000)]}
+            for k in range(1, 6)]},
+        {"name": "Doll Display", "components": [
+            dict({"type": "appear_dolls_in_playing_scene"},
+                 **{f"doll{k}": f"Dolls/Doll {k}" for k in range(1, 6)})]},
+    ]
+
+
+def corner_buttons():
+    return [{"name": name, "position": [x, CORNER_Y, -1],
+             "components": [sprite("sprites/common.json", picture, 100010),
+                            box(CORNER_SIZE, CORNER_SIZE),
+                            {"type": component, "button_clicked_sound": audio("Click")}]}
+            for name, x, picture, component in CORNER_BUTTONS]
+
+
+def loading_screen():
+    return {"name": "Loading Screen",
+            "components": [{"type": "LoadingScreen", "Loading": "Loading Screen/Loading"}],
+            "children": [{"name": "Loading", "position": [0, 0, -5],
+                          "components": [sprite("sprites/playing.json", "loading", 200000),
+                                         box(24, 10)]}]}
+
+
+def scene():
+    objects = [camera(), audio_sources(), room()]
+    objects += [item_templates(c) for c in OBJECT_CATEGORIES]
+    objects += [texture_templates(k) for k in TEXTURE_KINDS]
+    objects += spawners()
+    objects += dolls()
+    objects += bar()
+    objects += [grid_controller(), main_grid(), kitchen_strip(), other_strips()]
+    objects += [arrow("Back Arrow", -ARROW_X, 1, "back"), arrow("Next Arrow", ARROW_X, 2, "next")]
+    objects += [grid_home()]
+    objects += corner_buttons()
+    objects += [loading_screen()]
+    return {"objects": add_answers(objects)}
+
+
+# ---- answers to the finger: the room's bounds, feedback, things that react to a tap ----
+#
+# Added over the scene built above, so the tables of items stay the only place to edit for the
+# room's contents: every item template gets the room's bounds on its Drag and an item_feedback
+# (which makes the item's shadow when it is first lifted); every item button of a capped spawner an item_button_feedback; every paged row a
+# paged_row for the arrows; the corner buttons a room_keep_out; the dolls and the items named in
+# REACTIONS a tap_reaction.
+
+# What every window shape shows of the room, above the bar: the camera shows 5 units above and
+# below the centre and at least 6.67 to each side; the bar covers everything below -3.2.
+ROOM_AREA = ((-6.62, -3.15), (6.62, 4.95))
+
+# Shared sources of the new sounds: name, clip, volume.
+ANSWER_SOUNDS = [("Pick Up", "pick_up", 0.6), ("Drop", "drop", 0.6), ("No", "no", 0.7),
+                 ("Squeak", "squeak", 0.9), ("Tick", "tick", 0.9), ("Switch", "switch", 0.9),
+                 ("Whirr", "whirr", 0.9), ("Whistle", "whistle", 0.8), ("Boing", "boing", 0.9)]
+REACTION_CLIPS = {name: clip for name, clip, _ in ANSWER_SOUNDS}
+
+
+@dataclass
+class Reaction:
+    sound: str                # one of ANSWER_SOUNDS
+    motion: str = "wiggle"    # wiggle, hop, spin or none
+    size: float = 10          # degrees (wiggle) or units (hop)
+    time: float = 0.45
+    glow: tuple = None        # (x, y, diameter) of a light shown for a while, in item units
+
+
+# At least one item of every category answers a tap.
+REACTIONS = {
+    "Teapot": Reaction("Whistle", size=8, time=0.5),
+    "Lamp": Reaction("Switch", size=4, glow=(0, 0.75, 2.4)),
+    "Clock": Reaction("Tick", size=7, time=0.5),
+    "Balloons": Reaction("Boing", size=12, time=0.6),
+    "Rubber Duck": Reaction("Squeak", size=16),
+    "Globe": Reaction("Whirr", motion="spin", time=0.7),
+}
+DOLL_REACTION = Reaction("Boing", motion="hop", size=0.6, time=0.45)
+
+FEEDBACK_COLLECTION = "sprites/feedback.json"
+
+
+def find_object(objects, path):
+    names = path.split("/")
+    level, found = objects, None
+    for n in names:
+        found = next(o for o in level if o["name"] == n)
+        level = found.get("children", [])
+    return found
+
+
+def component(obj, kind):
+    return next(c for c in obj["components"] if c["type"] == kind)
+
+
+def tap_reaction(reaction, glow_path=None):
+    c = {"type": "tap_reaction", "reaction_sound": audio(reaction.sound), "motion": reaction.motion,
+         "size": reaction.size, "time": reaction.time}
+    if glow_path:
+        c["glow"] = glow_path
+    return c
+
+
+def answer_item(path, obj):
+    component(obj, "Drag")["room_area"] = "Room Area"
+    obj["components"].append({"type": "item_feedback", "pick_up_sound": audio("Pick Up"),
+                              "drop_sound": audio("Drop"), "shadow_collection": FEEDBACK_COLLECTION,
+                              "shadow_sprite": "shadow"})
+    reaction = REACTIONS.get(obj["name"])
+    if not reaction:
+        return
+    glow_path = None
+    if reaction.glow:
+        x, y, d = reaction.glow
+        obj.setdefault("children", []).append(
+            {"name": "Glow", "active": False, "position": [x, y, 0], "scale": [d / 2, d / 2, 1],
+             "components": [sprite(FEEDBACK_COLLECTION, "glow", -1)]})
+        glow_path = path + "/Glow"
+    obj["components"].append(tap_reaction(reaction, glow_path))
+
+
+def paged_row(row, page):
+    """Dims the arrow that cannot page this row further; the handlers know two pages at most."""
+    xs = [b["position"][0] for b in row["children"]]
+    pages = 2 if max(xs) >= page - 1e-6 else 1
+    row.setdefault("components", []).append(
+        {"type": "paged_row", "back_arrow": "Back Arrow", "next_arrow": "Next Arrow",
+         "page_width": page, "pages": pages})
+
+
+def add_answers(objects):
+    find_object(objects, "Audio")["children"] += [
+        {"name": name, "components": [{"type": "AudioSource", "clip": f"sounds/{clip}.wav",
+                                       "volume": volume}]}
+        for name, clip, volume in ANSWER_SOUNDS]
+    objects.append({"name": "Room Area", "components": [
+        {"type": "room_area", "bottom_left": list(ROOM_AREA[0]), "top_right": list(ROOM_AREA[1])}]})
+    for name, _, _, _ in CORNER_BUTTONS:
+        find_object(objects, name)["components"].append({"type": "room_keep_out", "margin": KEEP_OUT_MARGIN})
+
+    missing = set(REACTIONS) - {i.name for c in OBJECT_CATEGORIES for i in c.items}
+    if missing:
+        raise SystemExit(f"REACTIONS names items that no category has: {sorted(missing)}")
+    for cat in OBJECT_CATEGORIES:
+        for item in cat.items:
+            path = f"{cat.name} Items/{item.name}"
+            answer_item(path, find_object(objects, path))
+        for button in find_object(objects, button_row_path(cat.name))["children"]:
+            button["components"].append({"type": "item_button_feedback", "no_sound": audio("No")})
+
+    paged_row(find_object(objects, "main grid/main grid buttons"), ROW_PAGE)
+    paged_row(find_object(objects, button_row_path("Kitchen")), KITCHEN_PAGE)
+    for name in STRIP_ORDER[1:]:
+        paged_row(find_object(objects, strip_path(name)), STRIP_PAGE)
+
+    w, h = doll_size()
+    for k in range(1, 6):
+        doll = find_object(objects, f"Dolls/Doll {k}")
+        # A little behind the items, so that an item over the doll is the one a touch takes.
+        doll["components"] += [box(w * 0.8, h * 0.95, center=(0, 0, 0.3)),
+                               tap_reaction(DOLL_REACTION)]
+    return objects
+
+
+# ---- a script that places one of every item ----
+
+def placing_order():
+    """Every item, those farther back first, an item after the one it stands on."""
+    by_name = {i.name: (cat, i) for cat in OBJECT_CATEGORIES for i in cat.items}
+
+    def depth(i):
+        if i.on:
+            base = by_name[i.on][1]
+            return base.at[1] if base.flat else depth(base) - 0.001
+        return FLOOR_TOP if i.flat else i.at[1]
+
+    return sorted(by_name.values(), key=lambda ci: -depth(ci[1]))
+
+
+def every_item_script():
+    lines = [
+        "# args: --fixed-step 0.05",
+        "# Generated by assets/tools/make_playing_scene.py from its tables; do not edit.",
+        "# One of every item placed at its starting place, those farther back first, and a",
+        "# picture of the room. assets/tools/room_screenshots.sh runs it at several sizes.",
+        "wait 3.1", "click Play", "frames 1", "click Dolls/Doll 2", "frames 3", "wait 2.1",
+        "expect scene playing scene",
+    ]
+    view, row_page, strip_page = None, 0, {}
+    for cat, item in placing_order():
+        if view != cat.name:
+            if view is not None:
+                lines += ["click Grid Home", "wait 0.3"]
+            index = STRIP_ORDER.index(cat.name)
+            want = 0 if index < PAGE_SLOTS else 1
+            if want != row_page:
+                lines += [f"click {'Next' if want else 'Back'} Arrow", "wait 0.5"]
+                row_page = want
+            lines += [f"click main grid/main grid buttons/{cat.name} Button", "wait 0.3"]
+            view = cat.name
+        k = cat.items.index(item) + 1
+        page = 0 if k <= PAGE_SLOTS else 1
+        if strip_page.get(cat.name, 0) != page:
+            lines += [f"click {'Next' if page else 'Back'} Arrow", "wait 0.8"]
+            strip_page[cat.name] = page
+        row = button_row_path(cat.name)
+        lines += [f"click {row}/{cat.name} Item {k}", "wait 0.3",
+                  f"expect active {cat.name} Items/{item.name} true"]
+    lines += ["click Grid Home", "wait 0.5", "screenshot room.png"]
+    return "\n".join(lines) + "\n"
+
+
+# ---- a child's walk through the room ----
+
+CATEGORY_SOUNDS = {"Kitchen": "click", "Furniture": "pop", "Decoration": "select",
+                   "Washroom": "click", "Classroom": "pop", "Room Texture": "select",
+                   "Floor Texture": "click"}
+PLACING_SOUNDS = ["pop", "select", "chime"]   # item k plays number (k - 1) mod 3
+ROOM_INSIDE = " ".join(str(v) for corner in ROOM_AREA for v in corner)
+
+WALK_EDGES = [("the left edge", "0 150"), ("the right edge", "639 150"),
+              ("the top edge", "320 0"), ("the bar", "320 359")]
+WALK_BUTTONS = ["Back", "Home", "Reset", "Back Arrow", "Next Arrow", "Grid Home"]
+
+
+def bed_drags():
+    """The bed (Furniture Item 1) up to its cap, then dragged to each edge, onto the bar and
+    onto every button: it ends inside the room, and the next touch takes the bed, not the
+    button."""
+    bed, button = "Furniture Items/Bed", "click Strips/Furniture Strip/Furniture Item 1"
+    inside = f"expect inside Furniture Items {ROOM_INSIDE}"
+    lines = ["# the bed up to its cap of 3; the press after it is refused with a muted no"]
+    for _ in range(2):
+        lines += [button, "wait 0.5", "expect sound sounds/no.wav 0"]
+    lines += [button, "wait 0.5", "expect sound sounds/no.wav", "expect sound sounds/pop.wav", "",
+              "# the bed dragged to each edge, onto the bar and onto each button: it ends inside "
+              "the room"]
+
+    def drag(to):
+        return [f"touch-down 1 {bed}", "frames 1", f"touch-move 1 {to}", "frames 1", "touch-up 1",
+                "wait 0.4"]
+
+    for what, at in WALK_EDGES:
+        lines += [f"# {what}"] + drag(at)
+        lines += ["expect sound sounds/pick_up.wav", "expect sound sounds/drop.wav", inside]
+    for name in WALK_BUTTONS:
+        lines += [f"# onto {name}; the next touch takes the item"] + drag(name)
+        lines += ["expect sound sounds/drop.wav", inside, "expect sound sounds/pick_up.wav",
+                  f"touch-down 2 {bed}", "frames 1", "touch-up 2", "wait 0.4",
+                  "expect sound sounds/pick_up.wav", "expect scene playing scene",
+                  f"expect active {bed} true", "expect active Strips/Furniture Strip true"]
+    return lines
+
+
+def room_walk_script():
+    lines = [
+        "# args: --size 640x360",
+        "# Generated by assets/tools/make_playing_scene.py from its tables; do not edit.",
+        "# A child's walk through the room: the doll and the things that answer a tap, every item",
+        "# button of every strip (each placement plays its click), a refused press past an item's",
+        "# cap, and an item dragged to each edge, onto the bar and onto each button around the",
+        "# room. Every item ends inside the room, and a touch on an item dropped near a button",
+        "# takes the item, not the button. A small window keeps the run short.",
+        "wait 3.1", "click Play", "frames 1", "press Dolls/Doll 2", "release", "frames 3",
+        "wait 2.1", "expect scene playing scene", "expect active Dolls/Doll 2 true", "",
+        "# the doll hops when tapped", "click Dolls/Doll 2", "wait 0.6",
+        f"expect sound sounds/{REACTION_CLIPS[DOLL_REACTION.sound]}.wav",
+    ]
+    row_page = 0
+    names = {c.name: [i.name for i in c.items] for c in OBJECT_CATEGORIES}
+    names.update({k.category: [f"{k.prefix} {t.name}" for t in k.textures] for k in TEXTURE_KINDS})
+    for cat in STRIP_ORDER:
+        lines += ["", f"# {cat.lower()}: every item button, the first page and then the second"]
+        want = 0 if STRIP_ORDER.index(cat) < PAGE_SLOTS else 1
+        if want != row_page:
+            lines += [f"click {'Next' if want else 'Back'} Arrow", "wait 0.5",
+                      "expect sound sounds/pop.wav"]
+            row_page = want
+        strip = strip_path(cat)
+        row = button_row_path(cat)
+        lines += [f"click main grid/main grid buttons/{cat} Button", "wait 0.3",
+                  f"expect active {strip} true", f"expect sound sounds/{CATEGORY_SOUNDS[cat]}.wav"]
+        for k, name in enumerate(names[cat], 1):
+            if k == PAGE_SLOTS + 1:
+                lines += ["click Next Arrow", "wait 0.8", "expect sound sounds/pop.wav"]
+            lines += [f"click {row}/{cat} Item {k}", "wait 0.4",
+                      f"expect sound sounds/{PLACING_SOUNDS[(k - 1) % 3]}.wav"]
+            if name in REACTIONS:
+                lines += [f"click {cat} Items/{name}", "wait 0.8",
+                          f"expect sound sounds/{REACTION_CLIPS[REACTIONS[name].sound]}.wav"]
+        lines += ["click Back Arrow", "wait 0.8", "expect sound sounds/pop.wav"]
+        if cat == "Furniture":
+            lines += [""] + bed_drags()
+        lines += ["click Grid Home", "wait 0.3", "expect active main grid true"]
+    lines += ["", "# every item of every category is inside the room"]
+    lines += [f"expect inside {c.name} Items {ROOM_INSIDE}" for c in OBJECT_CATEGORIES]
+    lines += ["screenshot walked.png"]
+    return "\n".join(lines) + "\n"
+
+
+# ---- writing ----
+
+def inline(value):
+    return json.dumps(value, separators=(", ", ": "))
+
+
+def emit_object(obj, indent):
+    """One scene object: a key a line, each component on one line, children nested."""
+    pad, inner = " " * indent, " " * (indent + 2)
+    lines = []
+    for key, value in obj.items():
+        if key == "components":
+            comps = (",\n").join(inner + "  " + inline(c) for c in value)
+            lines.append(f'{inner}"components": [\n{comps}\n{inner}]')
+        elif key == "children":
+            kids = (",\n").join(emit_object(c, indent + 4) for c in value)
+            lines.append(f'{inner}"children": [\n{kids}\n{inner}]')
+        else:
+            lines.append(f"{inner}{json.dumps(key)}: {inline(value)}")
+    return pad + "{\n" + ",\n".join(lines) + "\n" + pad + "}"
+
+
+def scene_text(data):
+    body = ",\n".join(emit_object(o, 4) for o in data["objects"])
+    return '{\n  "objects": [\n' + body + "\n  ]\n}\n"
+
+
+def frames_text(frames):
+    body = ",\n".join("    " + inline(f) for f in frames)
+    return '{\n  "frames": [\n' + body + "\n  ]\n}\n"
+
+
+def main(argv):
+    check_layout()
+    outputs = {SCENE_FILE: scene_text(scene()), ITEMS_FILE: frames_text(item_frames()),
+               DOLLS_FILE: frames_text(doll_frames()), EVERY_ITEM_SCRIPT: every_item_script(),
+               ROOM_WALK_SCRIPT: room_walk_script()}
+    if argv[1:] == ["--check"]:
+        stale = [p for p, text in outputs.items()
+                 if not p.exists() or p.read_text(encoding="utf-8") != text]
+        for p in stale:
+            print(f"{p.relative_to(ASSETS.parent)} is not what {Path(argv[0]).name} makes: "
+                  f"edit the tables in the script and run it again", file=sys.stderr)
+        return 1 if stale else 0
+    if argv[1:]:
+        print(f"usage: {argv[0]} [--check]", file=sys.stderr)
+        return 2
+    for p, text in outputs.items():
+        p.write_text(text, encoding="utf-8")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,30 @@
+# Assembles the static site: cmake -DOUT=dir -DPROGRAM=path/without/suffix -DPAGE=web/page -P this
+# OUT gets only what a static host serves: the page and its script, the program (.js, .wasm,
+# .data), the manifest, the icons, and the service worker with the list of every file and a
+# version that changes with any of them (so a new build replaces the cached one).
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+foreach(suffix .js .wasm .data)
+  file(COPY ${PROGRAM}${suffix} DESTINATION ${OUT})
+endforeach()
+file(GLOB page RELATIVE ${PAGE} ${PAGE}/*)
+list(REMOVE_ITEM page sw.js)
+foreach(f ${page})
+  file(COPY ${PAGE}/${f} DESTINATION ${OUT})
+endforeach()
+
+file(GLOB_RECURSE files RELATIVE ${OUT} ${OUT}/*)
+list(SORT files)
+set(listing "")
+set(hashes "")
+foreach(f ${files})
+  file(SHA256 ${OUT}/${f} h)
+  string(APPEND hashes "${f} ${h}\n")
+  string(APPEND listing "  \"./${f}\",\n")
+endforeach()
+string(SHA256 version "${hashes}")
+string(SUBSTRING ${version} 0 16 version)
+file(READ ${PAGE}/sw.js worker)
+string(REPLACE "@VERSION@" "${version}" worker "${worker}")
+string(REPLACE "  \"@FILES@\",\n" "  \"./\",\n${listing}" worker "${worker}")
+file(WRITE ${OUT}/sw.js "${worker}")

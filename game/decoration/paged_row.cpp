@@ -1,0 +1,32 @@
+#include "game/decoration/paged_row.h"
+
+#include "engine/object.h"
+#include "engine/sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game::decoration {
+
+void paged_row::describe(engine::ComponentInfo<paged_row>& info) {
+    info.field("back_arrow", &paged_row::back_arrow)
+        .field("next_arrow", &paged_row::next_arrow)
+        .field("page_width", &paged_row::page_width)
+        .field("pages", &paged_row::pages)
+        .field("dimmed_alpha", &paged_row::dimmed_alpha)
+        .field("alpha", &paged_row::alpha);
+}
+
+void paged_row::refresh() {
+    const float x = object().local_position().x;
+    const float near = std::max(std::abs(page_width) * 0.01f, 1e-4f);
+    const float last = -static_cast<float>(std::max(pages, 1) - 1) * page_width;
+    auto set = [&](engine::Object* arrow, bool can_page) {
+        if (!arrow) return;
+        if (auto* sprite = arrow->get<engine::Sprite>()) sprite->alpha = can_page ? alpha : dimmed_alpha;
+    };
+    set(back_arrow, x < -near);
+    set(next_arrow, x > last + near);
+}
+
+} // namespace game::decoration

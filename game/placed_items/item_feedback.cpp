@@ -1,0 +1,150 @@
+#include "game/placed_items/item_feedback.h"
+
+#include "engine/camera.h"
+#include "engine/object.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
+#include "engine/tween.h"
+#include "engine/world.h"
+#include "game/placed_items/drag.h"
+#include "game/placed_items/spawning.h"
+#include "game/placed_items/wiggle.h"
+#include "game/touch_button/touch_button.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+namespace game::placed_items {
+
+namespace {
+
+constexpr float pop_from = 0.8f;
+constexpr double pop_time = 0.22;
+constexpr double lift_time = 0.1;
+constexpr double settle_time = 0.18;
+constexpr const char* shadow_name = "Shadow";
+
+// The item number k of a spawner handler name "item_k", or 0.
+int item_number(std::string_view handler) {
+    constexpr std::string_view prefix = "item_";
+    if (handler.substr(0, prefix.size()) != prefix) return 0;
+    handler.remove_prefix(prefix.size());
+    int k = 0;
+    auto [end, ec] = std::from_chars(handler.data(), handler.data() + handler.size(), k);
+    if (ec != std::errc() || end != handler.data() + handler.size() || k < 1 || k > item_count) return 0;
+    return k;
+}
+
+} // namespace
+
+void item_feedback::describe(engine::ComponentInfo<item_feedback>& info) {
+    info.field("pick_up_sound", &item_feedback::pick_up_sound)
+        .field("drop_sound", &item_feedback::drop_sound)
+        .field("shadow_collection", &item_feedback::shadow_collection)
+        .field("shadow_sprite", &item_feedback::shadow_sprite)
+        .field("lift", &item_feedback::lift)
+        .field("rest_scale", &item_feedback::rest_scale);
+}
+
+void item_feedback::scene_start() {
+    // A copy comes with the template's rest scale; only the first of a line takes its own.
+    if (rest_scale == engine::Vec3{}) rest_scale = object().local_scale();
+    drag_ = object().get<Drag>();
+    if (!drag_) return;
+    drag_->ActionDownEvent.add([this] { picked_up(); });
+    drag_->ActionUpEvent.add([this] { dropped(); });
+}
+
+void item_feedback::on_enable() {
+    // Shown (or just made as a copy) and not in a finger: at rest, without its shadow.
+    if (held()) return;
+    object().set_local_scale(rest_scale);
+    if (engine::Object* s = shadow(false)) s->set_active(false);
+}
+
+engine::Object* item_feedback::shadow(bool make) {
+    if (engine::Object* s = object().child(shadow_name)) return s;
+    if (!make || !shadow_collection) return nullptr;
+    // The item's outline: its picture, else its collider.
+    auto* own = object().get<engine::Sprite>();
+    const engine::SpriteCollection::Frame* picture = own ? own->frame() : nullptr;
+    auto* box = object().get<engine::BoxCollider>();
+    if (!picture && !box) return nullptr;
+    const engine::Vec3 size = picture ? engine::Vec3{picture->size.x, picture->size.y, 0} : box->size;
+    const engine::Vec3 centre = picture ? engine::Vec3{} : box->center;
+    const int id = shadow_collection->id_of(shadow_sprite);
+    const engine::SpriteCollection::Frame* frame = shadow_collection->frame(id);
+    if (!frame || frame->size.x <= 0 || frame->size.y <= 0) return nullptr;
+    engine::Object& s = object().scene().create(shadow_name, &object());
+    s.set_active(false);
+    // Under the item's bottom edge, a little narrower than the item, flat.
+    const float depth = std::clamp(0.18f * size.x, 0.15f, 0.5f);
+    s.set_local_position({centre.x, centre.y - size.y / 2, 0});
+    s.set_local_scale({0.9f * size.x / frame->size.x, depth / frame->size.y, 1});
+    auto& sprite = s.add<engine::Sprite>();
+    sprite.collection = shadow_collection;
+    sprite.sprite_id = id;
+    if (own) sprite.order = own->order - 1;
+    return &s;
+}
+
+bool item_feedback::held() const {
+    return drag_ && drag_->held();
+}
+
+void item_feedback::scale_to(float factor, double seconds) {
+    engine::TweenSettings settings;
+    settings.time = seconds;
+    settings.ease = "easeOutBack";
+    world().tweens().scale_to(object(), rest_scale * factor, settings);
+}
+
+void item_feedback::pop() {
+    if (!is_active_and_enabled() || held()) return;
+    object().set_local_scale(rest_scale * pop_from);
+    scale_to(1, pop_time);
+}
+
+void item_feedback::picked_up() {
+    if (!is_active_and_enabled()) return;
+    if (pick_up_sound) pick_up_sound->play();
+    if (engine::Object* s = shadow(true)) s->set_active(true);
+    scale_to(lift, lift_time);
+}
+
+void item_feedback::dropped() {
+    if (!is_active_and_enabled()) return;
+    if (drop_sound) drop_sound->play();
+    if (engine::Object* s = shadow(false)) s->set_active(false);
+    scale_to(1, settle_time);
+}
+
+void item_button_feedback::describe(engine::ComponentInfo<item_button_feedback>& info) {
+    info.field("no_sound", &item_button_feedback::no_sound)
+        .field("shake_degrees", &item_button_feedback::shake_degrees)
+        .field("shake_time", &item_button_feedback::shake_time);
+}
+
+void item_button_feedback::scene_start() {
+    if (auto* button = object().get<touch_button::TouchButton>())
+        button->ButtonPressedEvent.add([this](touch_button::TouchButton& b) { pressed(b); });
+}
+
+void item_button_feedback::pressed(touch_button::TouchButton& button) {
+    // The press has completed and its TouchUp has reached the spawner: read what it did.
+    if (!enabled() || !button.targetObject) return;
+    auto* spawner = button.targetObject->get<item_prefab>();
+    const int k = item_number(button.TouchUp);
+    if (!spawner || k == 0) return;
+    if (spawner->presses(k) > spawner->max_item_limit_number) {
+        if (no_sound) no_sound->play();
+        if (!shaking_ && object().active_in_hierarchy())
+            start(wiggle(&object(), object().rotation().z, shake_degrees, 3, shake_time, &shaking_));
+        return;
+    }
+    if (engine::Object* item = spawner->item(k))
+        if (auto* feedback = item->get<item_feedback>()) feedback->pop();
+}
+
+} // namespace game::placed_items

@@ -1,0 +1,79 @@
+// How the room answers a child's finger on its items, by listening and never by taking part:
+//
+//   item_feedback         on a placed item: it listens to the item's Drag notifications. Taken
+//                         up, the item lifts (a little larger, its shadow shown) with a soft
+//                         pick-up sound; let go, it settles back with a drop sound. pop() is the
+//                         short grow-in of an item that has just been placed.
+//   item_button_feedback  on an item button: it listens to the button's completed presses and
+//                         reads the spawner's answer. An accepted press pops the item that the
+//                         spawner showed and lifted; a press refused because the item's cap is
+//                         reached gets a gentle "no": the button shakes and a muted sound plays.
+//
+// A copy of an item (each later placement makes one) carries its own item_feedback and starts
+// at rest, also when the template was copied in the middle of a lift or a pop.
+#pragma once
+
+#include "engine/audio.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/registry.h"
+#include "game/touch_button/touch_button.h"
+
+#include <string>
+
+namespace engine {
+class SpriteCollection;
+}
+
+namespace game::placed_items {
+
+class Drag;
+
+class item_feedback : public engine::Component {
+  public:
+    static void describe(engine::ComponentInfo<item_feedback>& info);
+
+    engine::AudioSource* pick_up_sound = nullptr; // "pick_up_sound": a finger takes the item
+    engine::AudioSource* drop_sound = nullptr;    // "drop_sound": the finger lets go
+    // "shadow_collection", "shadow_sprite": the picture of the shadow shown under the item while
+    // it is held, stretched to the item's collider; none without them.
+    const engine::SpriteCollection* shadow_collection = nullptr;
+    std::string shadow_sprite;
+    float lift = 1.08f; // "lift": scale factor while held
+    // "rest_scale": the item's local scale at rest; (0, 0, 0), the default, takes its scale when it
+    // is first shown.
+    engine::Vec3 rest_scale;
+
+    // Grows the item in from 0.8 of its size, with a slight overshoot, over about 0.2 s.
+    void pop();
+
+    void scene_start() override;
+    void on_enable() override;
+
+  private:
+    void picked_up();
+    void dropped();
+    void scale_to(float factor, double seconds);
+    bool held() const;
+    // The shadow child, made on the item's first lift: most placed items are never lifted, and a
+    // room holds many of them.
+    engine::Object* shadow(bool make);
+    Drag* drag_ = nullptr;
+};
+
+class item_button_feedback : public engine::Component {
+  public:
+    static void describe(engine::ComponentInfo<item_button_feedback>& info);
+
+    engine::AudioSource* no_sound = nullptr; // "no_sound": the muted sound of a refused press
+    float shake_degrees = 12;                // "shake_degrees": widest turn of the shake
+    float shake_time = 0.35f;                // "shake_time": seconds
+
+    void scene_start() override;
+
+  private:
+    void pressed(touch_button::TouchButton& button);
+    bool shaking_ = false;
+};
+
+} // namespace game::placed_items

@@ -1,0 +1,49 @@
+// The part of the room where placed items may stand, and the controls they must never cover.
+//
+// Touches go to the nearest collider along the ray, and the room's controls (the bar's buttons,
+// back, home and reset) stand nearer the camera than the items. An item left under one of them
+// could only be reached through that control: a touch on it would press the control instead
+// (reset would wipe the room). And an item left at the edge of a wide window is gone when the
+// window turns 4:3. So `Drag` keeps a dragged item, and the end of its hop back, inside this
+// area: a rectangle of the world that every window shape shows, above the bar, with every active
+// `room_keep_out` object cut out of it.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/registry.h"
+
+#include <vector>
+
+namespace game::placed_items {
+
+class room_keep_out;
+
+class room_area : public engine::Component {
+  public:
+    static void describe(engine::ComponentInfo<room_area>& info);
+
+    engine::Vec3 bottom_left; // "bottom_left": world x, y of the area's lower left corner (z unused)
+    engine::Vec3 top_right;   // "top_right": world x, y of its upper right corner
+
+    // Where an object would have to stand, instead of world position `at`, for its box collider
+    // to lie inside the area and clear of every active keep-out. Without a collider the object is
+    // taken as a point. Nothing moves; z is kept.
+    engine::Vec3 inside(const engine::Object& object, engine::Vec3 at) const;
+
+  private:
+    // The keep-outs of the scene, gathered on first use (controls are scene data: they are
+    // neither made nor copied while the scene runs).
+    mutable std::vector<const room_keep_out*> keep_outs_;
+    mutable bool gathered_ = false;
+};
+
+// A control that placed items must not cover: its box collider, grown by `margin`.
+class room_keep_out : public engine::Component {
+  public:
+    static void describe(engine::ComponentInfo<room_keep_out>& info);
+
+    float margin = 0.1f; // "margin": world units kept free around the box collider
+};
+
+} // namespace game::placed_items
