@@ -702,9 +702,9 @@ def scene():
 #
 # Added over the scene built above, so the tables of items stay the only place to edit for the
 # room's contents: every item template gets the room's bounds on its Drag and an item_feedback
-# (which makes the item's shadow when it is first lifted); every item button of a capped spawner an item_button_feedback; every paged row a
-# paged_row for the arrows; the corner buttons a room_keep_out; the dolls and the items named in
-# REACTIONS a tap_reaction.
+# (which makes the item's shadow when it is first lifted); every item button of a capped spawner
+# an item_button_feedback; every paged row a paged_row for the arrows; the corner buttons a
+# room_keep_out; the dolls and the items named in REACTIONS a tap_reaction.
 
 # What every window shape shows of the room, above the bar: the camera shows 5 units above and
 # below the centre and at least 6.67 to each side; the bar covers everything below -3.2.
