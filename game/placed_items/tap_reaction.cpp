@@ -2,6 +2,7 @@
 
 #include "engine/camera.h"
 #include "engine/object.h"
+#include "engine/on_exit.h"
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/placed_items/drag.h"
@@ -14,19 +15,6 @@ namespace {
 constexpr std::string_view motion_names[] = {"wiggle", "hop", "spin", "none"};
 constexpr int wiggle_swings = 2;
 constexpr float fallback_degrees = 10; // the wiggle of a draggable object asked to hop
-
-// Hides the glow when the light sequence ends, also when it is cut off.
-struct GlowScope {
-    engine::Object* glow;
-    bool* lit;
-    GlowScope(engine::Object* g, bool* flag) : glow(g), lit(flag) { *lit = true; }
-    GlowScope(const GlowScope&) = delete;
-    GlowScope& operator=(const GlowScope&) = delete;
-    ~GlowScope() {
-        *lit = false;
-        if (glow) glow->set_active(false);
-    }
-};
 
 } // namespace
 
@@ -123,7 +111,12 @@ void tap_reaction::react() {
 }
 
 engine::Sequence tap_reaction::light() {
-    GlowScope scope(glow, &lit_);
+    lit_ = true;
+    // The glow goes out when the light ends, also when it is cut off.
+    engine::OnExit out([this, light = glow] {
+        lit_ = false;
+        if (light) light->set_active(false);
+    });
     glow->set_active(true);
     while (world().time() < lit_until_)
         co_await engine::next_frame();

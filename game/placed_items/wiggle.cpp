@@ -1,36 +1,22 @@
 #include "game/placed_items/wiggle.h"
 
 #include "engine/object.h"
+#include "engine/on_exit.h"
 #include "engine/world.h"
 
 #include <cmath>
 
 namespace game::placed_items {
 
-namespace {
-
-// In the sequence's frame, so that a cut-off sequence leaves no tilt behind.
-struct AngleScope {
-    engine::Object* object;
-    float rest;
-    bool* running;
-    AngleScope(engine::Object* o, float r, bool* flag) : object(o), rest(r), running(flag) {
-        *running = true;
-    }
-    AngleScope(const AngleScope&) = delete;
-    AngleScope& operator=(const AngleScope&) = delete;
-    ~AngleScope() {
+engine::Sequence wiggle(engine::Object* object, float rest, float degrees, int swings, float seconds,
+                        bool* running) {
+    *running = true;
+    // A cut-off wiggle leaves no tilt behind either.
+    engine::OnExit at_rest([&] {
         *running = false;
         engine::Vec3 r = object->rotation();
         object->set_rotation({r.x, r.y, rest});
-    }
-};
-
-} // namespace
-
-engine::Sequence wiggle(engine::Object* object, float rest, float degrees, int swings, float seconds,
-                        bool* running) {
-    AngleScope scope(object, rest, running);
+    });
     constexpr float two_pi = 6.2831853f;
     const double t0 = object->world().time();
     for (;;) {

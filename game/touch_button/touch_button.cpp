@@ -5,6 +5,7 @@
 #include "engine/fault.h"
 #include "engine/input.h"
 #include "engine/object.h"
+#include "engine/on_exit.h"
 #include "engine/sprite.h"
 #include "engine/world.h"
 
@@ -109,28 +110,19 @@ void TouchButtonCore::show(std::int32_t sprite_id) {
     if (sprite_id != -1 && sprite) sprite->sprite_id = sprite_id;
 }
 
-// Lives in the press sequence's frame, so it also ends with a press that is cut off (the object
-// deactivated or destroyed, the scene ending): the button is free for its next press then, at the
-// scale it had before this one. Otherwise a hidden button would come back enlarged and its next
-// press would grow from there.
-struct TouchButtonCore::PressScope {
-    TouchButtonCore& button;
-    engine::Vec3 rest;
-    bool finished = false;
-    PressScope(TouchButtonCore& b, engine::Vec3 scale) : button(b), rest(scale) { button.pressing_ = true; }
-    PressScope(const PressScope&) = delete;
-    PressScope& operator=(const PressScope&) = delete;
-    ~PressScope() {
-        button.pressing_ = false;
-        if (!finished) button.object().set_local_scale(rest);
-    }
-};
-
 engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
     buttonDown = true;
     bool buttonPressed = true;
     const engine::Vec3 defaultScale = object().local_scale();
-    PressScope scope(*this, defaultScale);
+    // A press that is cut off (the object deactivated or destroyed, the scene ending) leaves the
+    // button free for its next press, at the scale it had before this one. Otherwise a hidden
+    // button would come back enlarged and its next press would grow from there.
+    bool finished = false;
+    pressing_ = true;
+    engine::OnExit free_again([&] {
+        pressing_ = false;
+        if (!finished) object().set_local_scale(defaultScale);
+    });
     press_finger_ = fingerId;
     cancel_seen_ = false;
 
@@ -139,7 +131,7 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
         // Cancelled before the press began: it never begins.
         co_await coScale(defaultScale, targetScale, 1);
         buttonDown = false;
-        scope.finished = true;
+        finished = true;
         co_return;
     }
 
@@ -218,7 +210,7 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
         show(buttonUpSpriteId);
     }
     buttonDown = false;
-    scope.finished = true;
+    finished = true;
 }
 
 void TouchButtonCore::watch_for_cancel() {

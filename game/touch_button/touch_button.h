@@ -144,7 +144,6 @@ class TouchButtonCore : public engine::Component {
     bool pressing_ = false;
     int press_finger_ = -1;
     bool cancel_seen_ = false;
-    struct PressScope;
 };
 
 // One kind of button. The tag only makes the type distinct.
