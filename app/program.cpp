@@ -2,12 +2,12 @@
 
 #include "app/build_list.h"
 #include "app/frame_stats.h"
+#include "engine/assets.h"
 #include "game/platform/registration.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <sstream>
 #include <tuple>
 
 #include <sys/resource.h>
@@ -114,15 +114,14 @@ std::unique_ptr<Program> Program::start(const Options& options, std::string& err
     std::unique_ptr<Program> p(new Program(options));
     if (p->scripted()) {
         std::error_code ec;
-        std::ifstream in(options.script);
-        if (!in || !fs::is_regular_file(options.script, ec)) {
+        std::optional<std::string> text;
+        if (fs::is_regular_file(options.script, ec)) text = engine::read_file(options.script);
+        if (!text) {
             error = "cannot read script \"" + options.script + "\"" +
                     (fs::is_directory(options.script, ec) ? ": it is a folder, not a file" : "");
             return nullptr;
         }
-        std::stringstream text;
-        text << in.rdbuf();
-        p->script_ = parse_script(text.str());
+        p->script_ = parse_script(*text);
         for (const auto& e : p->script_.errors)
             std::cerr << options.script << ":" << e.line << ": " << e.why << "\n";
         if (!p->script_.errors.empty()) return nullptr; // said above, line by line

@@ -24,18 +24,24 @@ std::string file_problem(const std::filesystem::path& root, const std::string& r
     return "";
 }
 
-Json read_json_file(const std::filesystem::path& file) {
-    std::string text;
+std::optional<std::string> read_file(const std::filesystem::path& file) {
     try {
         std::ifstream in(file, std::ios::binary);
-        if (!in) throw DataError("cannot read " + file.string());
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) throw DataError("cannot read " + file.string());
-    } catch (const std::ios_base::failure& e) {
-        throw DataError("cannot read " + file.string() + ": " + e.what());
+        if (!in) return std::nullopt;
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad()) return std::nullopt;
+        return text;
+    } catch (const std::ios_base::failure&) {
+        // A folder opens as a stream, and the stream's buffer throws when it is read.
+        return std::nullopt;
     }
+}
+
+Json read_json_file(const std::filesystem::path& file) {
+    std::optional<std::string> text = read_file(file);
+    if (!text) throw DataError("cannot read " + file.string());
     try {
-        return Json::parse(text);
+        return Json::parse(*text);
     } catch (const Json::exception& e) {
         throw DataError(std::string("not valid JSON: ") + e.what());
     }

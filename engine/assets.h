@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -19,6 +20,8 @@ namespace engine {
 // Why the data path `relative` cannot be read as a file of the folder `root`, or an empty string
 // when it can.
 std::string file_problem(const std::filesystem::path& root, const std::string& relative);
+// The whole of a file, or nothing when it cannot be opened or read through.
+std::optional<std::string> read_file(const std::filesystem::path& file);
 // Reads and parses a JSON file; throws DataError ("cannot read ...", "not valid JSON: ...").
 Json read_json_file(const std::filesystem::path& file);
 

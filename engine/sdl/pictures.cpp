@@ -1,5 +1,7 @@
 #include "engine/sdl/pictures.h"
 
+#include "engine/assets.h"
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -8,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -136,14 +138,6 @@ std::string number(double v) {
     return s;
 }
 
-std::string read_file(const std::string& file, bool& ok) {
-    std::ifstream in(file, std::ios::binary);
-    ok = static_cast<bool>(in);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 } // namespace
 
 PictureKey picture_key(const std::string& path, float pixels) {
@@ -205,12 +199,12 @@ struct PictureMaker::Impl {
     // Reads an SVG and decides its bands (the job's first task, before any band exists).
     void prepare(Job& job) const {
         if (job.key.size == 0) return;
-        bool ok = false;
-        job.text = read_file(job.file, ok);
-        if (!ok) {
+        std::optional<std::string> text = read_file(job.file);
+        if (!text) {
             job.unreadable = "cannot read " + job.file;
             return;
         }
+        job.text = std::move(*text);
         SvgRoot& r = job.root;
         if (workers == 0 || !parse_root(job.text, r) || !r.has_view || !r.has_size) return;
         // Only when the size and the view agree in shape: then no alignment moves the picture.
