@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iostream>
 #include <tuple>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -18,21 +19,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The game's assets: next to the source tree the program was built in, else the source path
-// compiled in, else ./assets.
-fs::path find_assets() {
+// The places the game's assets may be, relative to the program itself, so that a copied or
+// installed program finds its own: the installed layout (program in games/, data in
+// share/games/dollroom/), then the build tree's (the build makes app/assets a link to the sources'
+// assets/). Empty when the program cannot tell where it is.
+std::vector<fs::path> assets_places() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-            if (fs::is_regular_file(dir / "assets/scenes/build.json", ec)) return dir / "assets";
-            if (dir == dir.root_path()) break;
-        }
-#ifdef DOLLROOM_SOURCE_ASSETS
-    if (fs::is_regular_file(fs::path(DOLLROOM_SOURCE_ASSETS) / "scenes/build.json", ec))
-        return DOLLROOM_SOURCE_ASSETS;
-#endif
-    return "assets";
+    if (ec) return {};
+    fs::path dir = exe.parent_path();
+    return {(dir / "../share/games/dollroom").lexically_normal(), dir / "assets"};
+}
+
+// The first of `places` that holds a build list, or nullopt with `error` naming every place tried.
+std::optional<fs::path> find_assets(const std::vector<fs::path>& places, std::string& error) {
+    std::error_code ec;
+    std::string tried;
+    for (const fs::path& place : places) {
+        if (fs::is_regular_file(place / "scenes/build.json", ec)) return place;
+        tried += (tried.empty() ? "" : ", ") + place.string();
+    }
+    error = places.empty() ? "cannot tell where the program is (/proc/self/exe), so no assets folder was found"
+                           : "no assets folder with scenes/build.json found; looked in " + tried;
+    error += " (set it with --assets DIR)";
+    return std::nullopt;
 }
 
 using clock_type = std::chrono::steady_clock;
@@ -127,7 +137,12 @@ std::unique_ptr<Program> Program::start(const Options& options, std::string& err
         if (!p->script_.errors.empty()) return nullptr; // said above, line by line
     }
 
-    p->assets_ = options.assets.empty() ? find_assets() : fs::path(options.assets);
+    if (options.assets.empty()) {
+        std::optional<fs::path> found = find_assets(assets_places(), error);
+        if (!found) return nullptr;
+        p->assets_ = *found;
+    } else
+        p->assets_ = options.assets;
     if (!fs::is_regular_file(p->assets_ / "scenes/build.json")) {
         error = "no scenes/build.json in the assets folder \"" + p->assets_.string() +
                 "\" (set it with --assets DIR)";
