@@ -128,7 +128,7 @@ std::string usage() {
            "  --trace FILE          write scene starts, log lines, sounds, addresses and messages as JSON "
            "lines\n"
            "  --log FILE            also write the debug log to FILE\n"
-           "  --assets DIR          the folder with scenes/build.json (default: found from the program's place)\n"
+           "  --assets DIR          the folder with scenes/build.json (default: found from the program)\n"
            "  --size WxH            window size in pixels (default 1280x720)\n"
            "  --scene NAME          start in this scene of the build instead of the first\n"
            "  --no-multitouch       report multi-touch as switched off\n"

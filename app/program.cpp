@@ -39,8 +39,10 @@ std::optional<fs::path> find_assets(const std::vector<fs::path>& places, std::st
         if (fs::is_regular_file(place / "scenes/build.json", ec)) return place;
         tried += (tried.empty() ? "" : ", ") + place.string();
     }
-    error = places.empty() ? "cannot tell where the program is (/proc/self/exe), so no assets folder was found"
-                           : "no assets folder with scenes/build.json found; looked in " + tried;
+    if (places.empty())
+        error = "cannot tell where the program is (/proc/self/exe), so no assets folder was found";
+    else
+        error = "no assets folder with scenes/build.json found; looked in " + tried;
     error += " (set it with --assets DIR)";
     return std::nullopt;
 }
