@@ -13,7 +13,7 @@ struct Options {
     std::optional<double> fixed_step; // seconds per frame for both clocks
     std::string trace;
     std::string log;
-    std::string assets; // empty: found next to the program (see main.cpp)
+    std::string assets; // empty: found from the program's own place (app/program.cpp)
     int width = 1280;
     int height = 720;
     std::string scene; // empty: the build's first scene

@@ -8,7 +8,10 @@ if(NOT DOLLROOM_SCREENSHOTS_URL MATCHES "^https?://[^ \"<>&]+/$")
   message(FATAL_ERROR "DOLLROOM_SCREENSHOTS_URL must be an http(s):// address ending in /, got "
     "\"${DOLLROOM_SCREENSHOTS_URL}\"")
 endif()
-find_program(RSVG_CONVERT rsvg-convert REQUIRED) # librsvg2-bin
+find_program(RSVG_CONVERT rsvg-convert)
+if(NOT RSVG_CONVERT)
+  message(FATAL_ERROR "rsvg-convert draws the menu icons: install Debian's librsvg2-bin (tools/install-deps does)")
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(DOLLROOM_APP_ID ${DOLLROOM_PACKAGE_ID}) # the store's identifier names the menu entry too
