@@ -99,7 +99,7 @@ case $mode in
     program=$root$exec
     [ -x "$program" ] || fail "the Exec line's $exec is not in the package"
     ! grep -qF "$source_dir" "$program" || fail "$exec holds the source path $source_dir"
-    run "$program" --headless --script ../every_strip.script --log ../walk.log ||
+    run "$program" --headless --script ../every_strip.script ||
       fail "the walk through every scene failed (log above)"
     ;;
   *) fail "usage: installed_test.sh prefix BUILD_DIR | package [--skip-unbuilt] DEB_DIR" ;;
