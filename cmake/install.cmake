@@ -49,9 +49,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION share/games/dollroom
 install(FILES ${manpage} DESTINATION share/man/man6)
 install(FILES ${made}/${DOLLROOM_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 # The menu entry runs the program by its full installed path, which only the install step knows
-# (cmake --install --prefix), so it is written then.
+# (cmake --install --prefix, taken from the working folder when relative), so it is written then.
 install(CODE "
-  set(DOLLROOM_EXEC \"\${CMAKE_INSTALL_PREFIX}/games/dollroom\")
+  get_filename_component(prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+  set(DOLLROOM_EXEC \"\${prefix}/games/dollroom\")
   set(DOLLROOM_APP_ID \"${DOLLROOM_APP_ID}\")
   configure_file(\"${packaging}/dollroom.desktop.in\" \"${made}/${DOLLROOM_APP_ID}.desktop\" @ONLY)")
 install(FILES ${made}/${DOLLROOM_APP_ID}.desktop DESTINATION share/applications)
