@@ -2,7 +2,7 @@
 # The game as users install it, run away from the source tree.
 #   installed_test.sh prefix BUILD_DIR                  cmake --install of BUILD_DIR into a scratch usr/
 #   installed_test.sh package [--skip-unbuilt] DEB_DIR  the newest dollroom_*.deb there, unpacked (dpkg -x)
-# Both check the menu entry and the AppStream metadata with Debian's validators (no network) and
+# Both check the menu entry, its icons and the AppStream metadata (Debian's validators, no network) and
 # run the installed program with its working folder and HOME in a scratch folder outside the
 # source tree, which is hidden behind an empty folder where the system allows a mount namespace.
 # "prefix" also checks the manual page and the message of a program with no assets beside it;
@@ -46,6 +46,17 @@ validate() {
   appstreamcli validate-tree --strict --no-net "$root" || fail "appstreamcli validate-tree $root failed"
   exec=$(sed -n 's/^Exec=//p' "${desktop[@]}")
   [[ $exec != *%* && $exec != *" "* ]] || fail "Exec line \"$exec\": expected the program alone"
+  # The entry's icon: the 48x48 that menus ask for and the SVG at least, each picture its size.
+  local icon hicolor=$root/usr/share/icons/hicolor png size b
+  icon=$(sed -n 's/^Icon=//p' "${desktop[@]}")
+  [ -f "$hicolor/48x48/apps/$icon.png" ] && [ -f "$hicolor/scalable/apps/$icon.svg" ] ||
+    fail "no 48x48 or scalable icon \"$icon\" in $hicolor"
+  for png in "$hicolor"/*x*/apps/"$icon".png; do
+    size=${png#"$hicolor"/}
+    size=${size%%/*}
+    read -ra b < <(od -An -tu1 -j16 -N8 "$png") # the PNG header's width and height
+    [ "$((b[2] * 256 + b[3]))x$((b[6] * 256 + b[7]))" = "$size" ] || fail "$png is not $size"
+  done
 }
 
 mode=${1:-}
