@@ -2,9 +2,10 @@
 # The game as users install it, run away from the source tree.
 #   installed_test.sh prefix BUILD_DIR                  cmake --install of BUILD_DIR into a scratch usr/
 #   installed_test.sh package [--skip-unbuilt] DEB_DIR  the newest dollroom_*.deb there, unpacked (dpkg -x)
-# Both check the menu entry, its icons and the AppStream metadata (Debian's validators, no network) and
-# run the installed program with its working folder and HOME in a scratch folder outside the
-# source tree, which is hidden behind an empty folder where the system allows a mount namespace.
+# Both check the menu entry, its icons and the AppStream metadata (Debian's validators, no
+# network) and run the installed program with its working folder and HOME in a scratch folder
+# outside the source tree, which is hidden behind an empty folder where the system allows a mount
+# namespace.
 # "prefix" also checks the manual page and the message of a program with no assets beside it;
 # "package" checks the package's dependencies and that the program holds no source path, then
 # walks through every scene from the menu entry's Exec line. --skip-unbuilt: with no package,
