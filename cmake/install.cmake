@@ -10,7 +10,8 @@ if(NOT DOLLROOM_SCREENSHOTS_URL MATCHES "^https?://[^ \"<>&]+/$")
 endif()
 find_program(RSVG_CONVERT rsvg-convert)
 if(NOT RSVG_CONVERT)
-  message(FATAL_ERROR "rsvg-convert draws the menu icons: install Debian's librsvg2-bin (tools/install-deps does)")
+  message(FATAL_ERROR "rsvg-convert draws the menu icons: install Debian's librsvg2-bin "
+    "(tools/install-deps does)")
 endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -37,7 +38,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/web/icons/icon.svg DESTINATION share/icons/h
 # The manual page, from the program's --help.
 set(manpage ${made}/dollroom.6.gz)
 add_custom_command(OUTPUT ${manpage}
-  COMMAND Python3::Interpreter ${packaging}/make_manpage.py $<TARGET_FILE:dollroom> ${PROJECT_VERSION} ${manpage}
+  COMMAND Python3::Interpreter ${packaging}/make_manpage.py
+          $<TARGET_FILE:dollroom> ${PROJECT_VERSION} ${manpage}
   DEPENDS dollroom ${packaging}/make_manpage.py VERBATIM)
 add_custom_target(dollroom_desktop_files ALL DEPENDS ${icons} ${manpage})
 

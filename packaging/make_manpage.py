@@ -38,12 +38,14 @@ def page(help_text, version):
            'script of input and checks, for tests.',
            '.SH OPTIONS']
     for name, value, what in options:
-        out += ['.TP', f'\\fB{roff(name)}\\fR' + (f' \\fI{roff(value)}\\fR' if value else ''), roff(what)]
+        term = f'\\fB{roff(name)}\\fR' + (f' \\fI{roff(value)}\\fR' if value else '')
+        out += ['.TP', term, roff(what)]
     if exit_status:
         out += ['.SH EXIT STATUS', roff(exit_status)]
     out += ['.SH FILES', '.TP', '.I ../share/games/dollroom/',
             "The game's scenes, art and sounds, found from the program's own folder",
-            '(for the installed program, /usr/share/games/dollroom/); \\fB\\-\\-assets\\fR names another.']
+            '(for the installed program, /usr/share/games/dollroom/);',
+            '\\fB\\-\\-assets\\fR names another.']
     return '\n'.join(out) + '\n'
 
 
@@ -53,8 +55,9 @@ def main():
     program, version, target = sys.argv[1:]
     help_text = subprocess.run([program, '--help'], check=True, capture_output=True, text=True).stdout
     # mtime 0 and no file name: the same page gives the same bytes on every build.
-    with open(target, 'wb') as f, gzip.GzipFile(filename='', mode='wb', fileobj=f, mtime=0, compresslevel=9) as z:
-        z.write(page(help_text, version).encode())
+    with open(target, 'wb') as f:
+        with gzip.GzipFile(filename='', mode='wb', fileobj=f, mtime=0, compresslevel=9) as z:
+            z.write(page(help_text, version).encode())
 
 
 main()

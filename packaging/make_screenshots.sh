@@ -12,9 +12,10 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target dollroom -j 4 >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-    "$root/build/release/app/dollroom" --headless --size 1280x720 --script "$root/packaging/screenshots.script")
+(cd "$work" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$root/build/release/app/dollroom" \
+    --headless --size 1280x720 --script "$root/packaging/screenshots.script")
 for shot in main dolls room; do
-    convert "$work/$shot.png" -strip -dither None -colors 255 "PNG8:$root/packaging/screenshots/$shot.png"
+    convert "$work/$shot.png" -strip -dither None -colors 255 \
+        "PNG8:$root/packaging/screenshots/$shot.png"
     echo "packaging/screenshots/$shot.png"
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game as users install it, run away from the source tree.
 #   installed_test.sh prefix BUILD_DIR                  cmake --install of BUILD_DIR into a scratch usr/
-#   installed_test.sh package [--skip-unbuilt] DEB_DIR  the newest dollroom_*.deb there, unpacked (dpkg -x)
+#   installed_test.sh package [--skip-unbuilt] DEB_DIR  the newest dollroom_*.deb there, unpacked
 # Both check the menu entry, its icons and the AppStream metadata (Debian's validators, no
 # network) and run the installed program with its working folder and HOME in a scratch folder
 # outside the source tree, which is hidden behind an empty folder where the system allows a mount
@@ -24,7 +24,8 @@ trap 'rm -rf "$scratch"' EXIT
 root=$scratch/root
 mkdir -p "$root" "$scratch/home"
 # What the runs need from the source tree, copied while it is at hand.
-cp "$source_dir/tests/scripts/game/every_strip.script" "$source_dir/tests/app/data/quit.script" "$scratch/"
+cp "$source_dir/tests/scripts/game/every_strip.script" "$source_dir/tests/app/data/quit.script" \
+  "$scratch/"
 
 # run PROGRAM ARGS...: runs it from the scratch home, the source tree hidden where that can be done.
 run() {
@@ -66,8 +67,8 @@ case $mode in
     [ $# -eq 2 ] || fail "usage: installed_test.sh prefix BUILD_DIR"
     cmake --install "$2" --prefix "$root/usr" >/dev/null
     validate
-    [ "$exec" = "$root/usr/games/dollroom" ] || fail "Exec line \"$exec\": expected $root/usr/games/dollroom"
-    program=$exec
+    program=$root/usr/games/dollroom
+    [ "$exec" = "$program" ] || fail "Exec line \"$exec\": expected $program"
     # The manual page is made from --help: every option is on it.
     page=$(zcat "$root/usr/share/man/man6/dollroom.6.gz")
     [[ $page == *".TH DOLLROOM 6 "* ]] || fail "dollroom.6.gz has no .TH DOLLROOM 6 line"
@@ -79,8 +80,9 @@ case $mode in
     mkdir -p "$scratch/lone/games"
     cp "$program" "$scratch/lone/games/"
     status=0
-    run "$scratch/lone/games/dollroom" --headless --script ../quit.script 2>"$scratch/lone.err" || status=$?
-    says="looked in $scratch/lone/share/games/dollroom, $scratch/lone/games/assets (set it with --assets DIR)"
+    lone=$scratch/lone
+    run "$lone/games/dollroom" --headless --script ../quit.script 2>"$scratch/lone.err" || status=$?
+    says="looked in $lone/share/games/dollroom, $lone/games/assets (set it with --assets DIR)"
     if [ $status -ne 2 ] || ! grep -qF "$says" "$scratch/lone.err"; then
       cat "$scratch/lone.err" >&2
       fail "a program without assets: expected exit 2 and \"$says\", got exit $status"
@@ -95,7 +97,7 @@ case $mode in
     [ $# -eq 2 ] || fail "usage: installed_test.sh package [--skip-unbuilt] DEB_DIR"
     deb=$(ls -t "$2"/dollroom_*.deb 2>/dev/null | head -n 1 || true)
     if [ -z "$deb" ]; then
-      $skip && echo "installed_test: no package in $2 (cmake --build --preset release --target package)" && exit 77
+      $skip && echo "installed_test: no package in $2 (./play --package makes it)" && exit 77
       fail "no dollroom_*.deb in $2"
     fi
     echo "installed_test: $deb"
