@@ -199,7 +199,9 @@ std::unique_ptr<Program> Program::start(const Options& options, std::string& err
 Program::Program(const Options& options) : options_(options) {}
 
 Program::~Program() {
-    // The world goes before the backend it draws and plays through.
+    // The backend logs into the world, so that ends first; then the world goes, before the
+    // backend it draws and plays through.
+    if (backend_) backend_->set_log(nullptr);
     world_.reset();
 }
 
