@@ -166,6 +166,24 @@ const BadData bad_data[] = {
                  R"("clip": "../assets/sounds/pop.wav")");
      },
      2, R"("../assets/sounds/pop.wav" is outside the assets folder)"},
+    {"assets_folder_links_to_itself",
+     [](const fs::path& a) {
+         fs::remove_all(a);
+         fs::create_directory_symlink(a, a);
+     },
+     2, "no scenes/build.json in the assets folder"},
+    {"build_list_links_to_itself",
+     [](const fs::path& a) {
+         fs::remove(a / "scenes/build.json");
+         fs::create_symlink("build.json", a / "scenes/build.json");
+     },
+     2, "no scenes/build.json in the assets folder"},
+    {"scene_file_links_to_itself",
+     [](const fs::path& a) {
+         fs::remove(a / "scenes/main.json");
+         fs::create_symlink("main.json", a / "scenes/main.json");
+     },
+     2, R"(key "scenes[1].file": missing asset "scenes/main.json")"},
     {"dots_that_stay_inside_are_fine",
      [](const fs::path& a) {
          replace(a / "scenes/main.json", R"("collection": "sprites/main.json")",
@@ -198,10 +216,11 @@ namespace {
 
 struct BadRun {
     const char* name;
-    std::vector<std::string> args; // "run.script" is written from `script` first
+    std::vector<std::string> args; // `file` is written from `script` first
     std::string script;
     int status;
     const char* says;
+    std::string file = "run.script";
 };
 
 void PrintTo(const BadRun& row, std::ostream* out) {
@@ -242,6 +261,23 @@ const BadRun bad_runs[] = {
      "click \x1b]0;owned\x07\n",
      1,
      R"(run.script:1: click \x1b]0;owned\x07: no object at "\x1b]0;owned\x07")"},
+    {"control_characters_in_an_option", {"--fast\x1b[2J"}, "", 2, R"(unknown option "--fast\x1b[2J")"},
+    {"control_characters_in_a_scene_name",
+     {"--scene", "\x1b]0;owned\x07", "--script", "run.script"},
+     "frames 1\n",
+     2,
+     R"(no scene "\x1b]0;owned\x07")"},
+    {"control_characters_in_a_script_name",
+     {"--script", "run\x07.script"},
+     "",
+     2,
+     R"(cannot read script "run\x07.script")"},
+    {"control_characters_in_a_malformed_script_name",
+     {"--script", "run\x1b[2J.script"},
+     "beep\n",
+     2,
+     R"(run\x1b[2J.script:1: unknown command "beep")",
+     "run\x1b[2J.script"},
     {"byte_order_mark", {"--script", "run.script"}, "\xEF\xBB\xBFwait 0.1\nexpect scene startup\n", 0, ""},
 };
 
@@ -252,7 +288,7 @@ class BadCommandLine : public ::testing::TestWithParam<BadRun> {};
 TEST_P(BadCommandLine, EndsWithTheRightStatusAndMessage) {
     const BadRun& row = GetParam();
     Scratch scratch;
-    write(scratch.dir / "run.script", row.script);
+    write(scratch.dir / row.file, row.script);
     std::vector<std::string> args = {"--assets", DOLLROOM_ASSETS};
     args.insert(args.end(), row.args.begin(), row.args.end());
     expect_run(run_program(scratch.dir, args), row.status, row.says);
