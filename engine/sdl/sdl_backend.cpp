@@ -598,9 +598,15 @@ bool SdlBackend::screenshot(const std::string& file, std::string& error) {
                                    surface->pitch) == 0;
     if (!ok)
         error = SDL_GetError();
-    else if (IMG_SavePNG(surface, file.c_str()) != 0) {
-        error = IMG_GetError();
+    else if (SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb"); !out) {
+        error = SDL_GetError();
         ok = false;
+    } else {
+        // A full disk may show only when the file is closed: that is checked too.
+        bool saved = IMG_SavePNG_RW(surface, out, 0) == 0;
+        if (!saved) error = IMG_GetError();
+        if (SDL_RWclose(out) != 0 && saved) error = SDL_GetError();
+        ok = saved && error.empty();
     }
     SDL_FreeSurface(surface);
     return ok;

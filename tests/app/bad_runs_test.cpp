@@ -221,6 +221,7 @@ struct BadRun {
     int status;
     const char* says;
     std::string file = "run.script";
+    std::function<void(const fs::path& dir)> prepare = {};
 };
 
 void PrintTo(const BadRun& row, std::ostream* out) {
@@ -250,6 +251,13 @@ const BadRun bad_runs[] = {
      "wait 3.1\nclick Music On\nframes 1\nexpect log sound off hogya hy\n",
      2,
      R"(could not write log file "/dev/full")"},
+    {"screenshot_cannot_be_written",
+     {"--script", "run.script"},
+     "frames 1\nscreenshot full.png\n",
+     1,
+     R"(run.script:2: screenshot full.png: could not write "full.png")",
+     "run.script",
+     [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "full.png"); }},
     {"control_characters_in_a_bad_line",
      {"--script", "run.script"},
      "wait 1\nbeep\x07\x1b[2J\x9b"
@@ -289,6 +297,7 @@ TEST_P(BadCommandLine, EndsWithTheRightStatusAndMessage) {
     const BadRun& row = GetParam();
     Scratch scratch;
     write(scratch.dir / row.file, row.script);
+    if (row.prepare) row.prepare(scratch.dir);
     std::vector<std::string> args = {"--assets", DOLLROOM_ASSETS};
     args.insert(args.end(), row.args.begin(), row.args.end());
     expect_run(run_program(scratch.dir, args), row.status, row.says);
