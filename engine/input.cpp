@@ -86,7 +86,8 @@ void Input::apply(const std::vector<InputEvent>& incoming) {
             // Finger ids are small numbers, the lowest free one, as on phones.
             std::vector<bool> taken(fingers_.size() + 1);
             for (const Finger& f : fingers_)
-                if (static_cast<std::size_t>(f.id) < taken.size()) taken[static_cast<std::size_t>(f.id)] = true;
+                if (static_cast<std::size_t>(f.id) < taken.size())
+                    taken[static_cast<std::size_t>(f.id)] = true;
             auto id = static_cast<int>(std::find(taken.begin(), taken.end(), false) - taken.begin());
             fingers_.push_back({e.finger, id, e.position, TouchPhase::began});
             break;

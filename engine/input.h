@@ -36,7 +36,6 @@ class Input {
     // together are ignored until some lift.
     static constexpr std::size_t max_fingers = 16;
 
-
     // Folds this frame's events into the state; events that must wait a frame are kept.
     void apply(const std::vector<InputEvent>& events);
 

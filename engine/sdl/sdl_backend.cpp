@@ -390,7 +390,7 @@ SdlBackend::~SdlBackend() {
 
 void SdlBackend::poll(std::vector<InputEvent>& events, bool& quit) {
     Impl& m = *impl_;
-        SDL_Event ev;
+    SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) {
             m.quit = true;

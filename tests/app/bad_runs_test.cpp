@@ -100,6 +100,14 @@ struct BadData {
     const char* says;
 };
 
+// The start-up scene with one text replaced.
+std::function<void(const fs::path&)> startup_with(std::string from, std::string to) {
+    return [from, to](const fs::path& a) { replace(a / "scenes/startup.json", from, to); };
+}
+
+const char* const camera_size_range =
+    R"(scenes/startup.json: object "Main Camera": key "components[0].size": expected a number from 0.01 to 10000)";
+
 void PrintTo(const BadData& row, std::ostream* out) {
     *out << row.name;
 }
@@ -184,6 +192,34 @@ const BadData bad_data[] = {
          fs::create_symlink("main.json", a / "scenes/main.json");
      },
      2, R"(key "scenes[1].file": missing asset "scenes/main.json")"},
+    {"position_beyond_a_float",
+     startup_with(R"("name": "Background", "position": [0, 0, 0])",
+                  R"("name": "Background", "position": [1e308, 0, 0])"),
+     2,
+     R"(scenes/startup.json: object "Background": key "position": expected [x, y] or [x, y, z], each from -100000 to 100000)"},
+    {"rotation_near_the_largest_float",
+     startup_with(R"({"name": "dot", "position": [-0.9, -4.3, 0],)",
+                  R"({"name": "dot", "position": [-0.9, -4.3, 0], "rotation": [0, 0, 3e38],)"),
+     2, R"(object "dot": key "rotation": expected [x, y] or [x, y, z], each from -3600 to 3600)"},
+    {"scale_beyond_a_float",
+     startup_with(R"("name": "Background", "position": [0, 0, 0])",
+                  R"("name": "Background", "position": [0, 0, 0], "scale": [1, 1e308, 1])"),
+     2, R"(object "Background": key "scale": expected [x, y] or [x, y, z], each from -10000 to 10000)"},
+    {"scales_that_multiply_out_of_bounds",
+     startup_with(R"({"name": "Loading Dots",)", R"({"name": "Loading Dots", "scale": [10000, 1, 1],
+                  "children": [{"name": "inner", "scale": [10000, 1, 1]}],)"),
+     2, R"(object "Loading Dots/inner": key "scale": with its parents' scales it is more than 100000 times)"},
+    {"camera_size_0", startup_with(R"("size": 5,)", R"("size": 0,)"), 2, camera_size_range},
+    {"camera_size_1e_minus_30", startup_with(R"("size": 5,)", R"("size": 1e-30,)"), 2, camera_size_range},
+    {"camera_size_below_0", startup_with(R"("size": 5,)", R"("size": -5,)"), 2, camera_size_range},
+    {"component_number_beyond_a_float", startup_with(R"("speedd": 0.25)", R"("speedd": 1e308)"), 2,
+     R"(object "Loading Dots": key "components[0].speedd": expected a number from -1000000 to 1000000)"},
+    {"frame_a_million_units_wide",
+     [](const fs::path& a) {
+         replace(a / "sprites/startup.json", R"("size": [24, 10])", R"("size": [1e6, 10])");
+     },
+     2,
+     R"(sprite collection "sprites/startup.json": key "frames[0].size": expected [width, height] in world units, each above 0 and at most 1000)"},
     {"dots_that_stay_inside_are_fine",
      [](const fs::path& a) {
          replace(a / "scenes/main.json", R"("collection": "sprites/main.json")",
