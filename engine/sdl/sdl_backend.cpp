@@ -147,9 +147,9 @@ struct SdlBackend::Impl {
         return false;
     }
 
-    // Whether the sound device has been tried. In a window that waits until the renderer is made
-    // (or a sound is asked for first): SDL's hints and subsystems are not safe to use from two
-    // threads, so the device is opened on this thread, after the graphics driver's start.
+    // Whether the sound device has been tried. SDL's hints and subsystems are not safe to use from
+    // two threads, so the device is opened on this thread; in a window, which may take a tenth of
+    // a second, at the start of the frame after the first is on screen (or at the first sound).
     bool audio_tried = false;
 
     void try_audio() {
@@ -199,7 +199,6 @@ struct SdlBackend::Impl {
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer) throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
-        try_audio();
     }
 
     void clear_textures() {
@@ -390,6 +389,7 @@ SdlBackend::~SdlBackend() {
 
 void SdlBackend::poll(std::vector<InputEvent>& events, bool& quit) {
     Impl& m = *impl_;
+    if (m.presented) m.try_audio();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) {
@@ -480,17 +480,14 @@ int SdlBackend::start(const AudioClip& clip, bool loop, float volume) {
 }
 
 void SdlBackend::pause(int voice) {
-    impl_->try_audio();
     if (int ch = impl_->channel_of(voice); ch >= 0) Mix_Pause(ch);
 }
 
 void SdlBackend::resume(int voice) {
-    impl_->try_audio();
     if (int ch = impl_->channel_of(voice); ch >= 0) Mix_Resume(ch);
 }
 
 void SdlBackend::stop(int voice) {
-    impl_->try_audio();
     if (int ch = impl_->channel_of(voice); ch >= 0) {
         Mix_HaltChannel(ch);
         impl_->channel_voice[static_cast<std::size_t>(ch)] = 0;
@@ -498,14 +495,12 @@ void SdlBackend::stop(int voice) {
 }
 
 bool SdlBackend::playing(int voice) const {
-    impl_->try_audio();
     int ch = impl_->channel_of(voice);
     return ch >= 0 && Mix_Playing(ch) != 0;
 }
 
 void SdlBackend::pause_all() {
     Impl& m = *impl_;
-    m.try_audio();
     if (!m.audio || !m.held.empty()) return;
     for (int ch = 0; ch < static_cast<int>(m.channel_voice.size()); ++ch)
         if (Mix_Playing(ch) && !Mix_Paused(ch)) {

@@ -32,7 +32,7 @@ class SdlBackend : public Backend, public AudioOut {
     // Opens the window; throws std::runtime_error with SDL's reason when that fails. Refuses a
     // window no one can see (no display, or a windowless SDL_VIDEODRIVER) unless headless. A
     // missing audio device is not fatal: one log line, then silence. In a window the device is
-    // tried once the renderer is made (or a sound is asked for before that).
+    // tried once the first frame is on screen (or a sound is asked for before that).
     explicit SdlBackend(const SdlOptions& options);
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
