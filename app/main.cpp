@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = app::parse_options(args, error);
     if (!options) {
-        std::cerr << "dollroom: " << error << "\n(dollroom --help lists the options)\n";
+        std::cerr << "dollroom: " << app::printable(error) << "\n(dollroom --help lists the options)\n";
         return 2;
     }
     if (options->help) {
@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     }
     auto program = app::Program::start(*options, error);
     if (!program) {
-        if (!error.empty()) std::cerr << "dollroom: " << error << "\n";
+        // Command-line text and data in it are escaped as script errors are.
+        if (!error.empty()) std::cerr << "dollroom: " << app::printable(error) << "\n";
         return 2;
     }
     if (program->scripted()) return program->run_script();

@@ -135,7 +135,7 @@ std::unique_ptr<Program> Program::start(const Options& options, std::string& err
         }
         p->script_ = parse_script(*text);
         for (const auto& e : p->script_.errors)
-            std::cerr << options.script << ":" << e.line << ": " << e.why << "\n";
+            std::cerr << printable(options.script) << ":" << e.line << ": " << e.why << "\n";
         if (!p->script_.errors.empty()) return nullptr; // said above, line by line
     }
 
@@ -145,7 +145,9 @@ std::unique_ptr<Program> Program::start(const Options& options, std::string& err
         p->assets_ = *found;
     } else
         p->assets_ = options.assets;
-    if (!fs::is_regular_file(p->assets_ / "scenes/build.json")) {
+    std::error_code ec;
+    // A folder or a list that links to itself reads as none (ELOOP sets ec, never throws).
+    if (!fs::is_regular_file(p->assets_ / "scenes/build.json", ec)) {
         error = "no scenes/build.json in the assets folder \"" + p->assets_.string() +
                 "\" (set it with --assets DIR)";
         return nullptr;
@@ -216,7 +218,9 @@ std::unique_ptr<Program> Program::start(const Options& options, std::string& err
 Program::Program(const Options& options) : options_(options) {}
 
 Program::~Program() {
-    // The world goes before the backend it draws and plays through.
+    // The backend logs into the world, so that ends first; then the world goes, before the
+    // backend it draws and plays through.
+    if (backend_) backend_->set_log(nullptr);
     world_.reset();
 }
 
@@ -224,9 +228,9 @@ int Program::run_script() {
     double step = options_.fixed_step.value_or(1.0 / 60);
     timer_->frame(step, step); // frame 0: the first scene starts
     SdlHost host(*backend_, *timer_);
-    ScriptRunner runner(*world_, host, step, std::cerr, options_.script);
+    ScriptRunner runner(*world_, host, step, std::cerr, printable(options_.script));
     int failures = runner.run(script_.commands);
-    if (failures > 0) std::cerr << options_.script << ": " << failures << " failed step(s)\n";
+    if (failures > 0) std::cerr << printable(options_.script) << ": " << failures << " failed step(s)\n";
     return finish(failures > 0 ? 1 : 0);
 }
 
@@ -238,7 +242,7 @@ int Program::finish(int status) {
         if (!file->is_open()) continue;
         file->close();
         if (file->fail()) {
-            std::cerr << "dollroom: could not write " << what << " file \"" << *name << "\"\n";
+            std::cerr << "dollroom: could not write " << what << " file \"" << printable(*name) << "\"\n";
             status = 2;
         }
     }

@@ -104,6 +104,10 @@ std::string num(double v) {
     return out.str();
 }
 
+// A run stays bounded (an hour of game time at 60 frames a second is 216,000 frames).
+constexpr double max_wait_seconds = 3600;
+constexpr std::int64_t max_frames = 1'000'000;
+
 // Parses one non-empty line into c; returns why it is malformed, or an empty string.
 std::string parse_line(std::string_view line, Command& c) {
     // Plain variables, not a structured binding: the lambdas below capture them.
@@ -133,14 +137,16 @@ std::string parse_line(std::string_view line, Command& c) {
     if (word == "wait") {
         c.kind = Kind::wait;
         double s = 0;
-        if (!number(rest, s) || s < 0) return "wait needs one number of seconds, 0 or more";
+        if (!number(rest, s) || s < 0 || s > max_wait_seconds)
+            return "wait needs one number of seconds, from 0 to " + num(max_wait_seconds);
         c.values = {s};
         return "";
     }
     if (word == "frames") {
         c.kind = Kind::frames;
         std::int64_t n = 0;
-        if (!whole(rest, n) || n < 0) return "frames needs one whole number, 0 or more";
+        if (!whole(rest, n) || n < 0 || n > max_frames)
+            return "frames needs one whole number, from 0 to " + std::to_string(max_frames);
         c.values = {static_cast<double>(n)};
         return "";
     }

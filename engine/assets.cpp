@@ -1,5 +1,6 @@
 #include "engine/assets.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -70,9 +71,16 @@ const SpriteCollection& Assets::collection(const std::string& path) {
             throw bad(key + ".name", "expected a name");
         if (!f.contains("image") || !f["image"].is_string())
             throw bad(key + ".image", "expected an image path");
-        if (!f.contains("size") || !f["size"].is_array() || f["size"].size() != 2 ||
-            !f["size"][0].is_number() || !f["size"][1].is_number())
-            throw bad(key + ".size", "expected [width, height] in world units");
+        // A frame is drawn at its size: one wider than any view would ask for a huge picture.
+        constexpr double max_frame_size = 1000;
+        auto size_ok = [&](const Json& s) {
+            return s.is_array() && s.size() == 2 && std::all_of(s.begin(), s.end(), [&](const Json& e) {
+                       return e.is_number() && e.get<double>() > 0 && e.get<double>() <= max_frame_size;
+                   });
+        };
+        if (!f.contains("size") || !size_ok(f["size"]))
+            throw bad(key + ".size", "expected [width, height] in world units, each above 0 and at most " +
+                                         std::to_string(static_cast<int>(max_frame_size)));
         SpriteCollection::Frame frame{f["name"].get<std::string>(),
                                       f["image"].get<std::string>(),
                                       {f["size"][0].get<float>(), f["size"][1].get<float>()}};

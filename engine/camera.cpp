@@ -13,9 +13,10 @@ void Camera::describe(ComponentInfo<Camera>& info) {
     info.field("main", &Camera::main)
         .field("toolkit", &Camera::toolkit)
         .field("orthographic", &Camera::orthographic)
-        .field("size", &Camera::size)
-        .field("min_half_width", &Camera::min_half_width)
-        .field("field_of_view", &Camera::field_of_view);
+        // A view of nothing would divide by zero, one of a continent costs a huge frame.
+        .field("size", &Camera::size, 0.01, 10'000)
+        .field("min_half_width", &Camera::min_half_width, 0, 10'000)
+        .field("field_of_view", &Camera::field_of_view, 1, 179);
 }
 
 Vec2 Camera::half_extent() const {

@@ -23,6 +23,14 @@ void Input::apply(const std::vector<InputEvent>& incoming) {
 
     bool pressed_this_frame = false;
     bool deferring_mouse = false;
+    // Fingers with an event held back: their later events wait too. Only tracked fingers are held
+    // back, so this stays short however many events come.
+    std::vector<std::int64_t> deferred_fingers;
+    auto hold_finger = [&](const InputEvent& e) {
+        held_back_.push_back(e);
+        if (std::find(deferred_fingers.begin(), deferred_fingers.end(), e.finger) == deferred_fingers.end())
+            deferred_fingers.push_back(e.finger);
+    };
     if (cancel_pending_) {
         cancel_pending_ = false;
         for (auto& f : fingers_)
@@ -64,21 +72,23 @@ void Input::apply(const std::vector<InputEvent>& incoming) {
             return f.platform_id == e.finger && f.phase != TouchPhase::ended &&
                    f.phase != TouchPhase::cancelled;
         });
-        bool deferred_finger = std::any_of(held_back_.begin(), held_back_.end(), [&](const InputEvent& h) {
-            return h.kind != K::mouse_down && h.kind != K::mouse_up && h.kind != K::mouse_move &&
-                   h.finger == e.finger;
-        });
-        if (deferred_finger) {
-            held_back_.push_back(e);
+        if (std::find(deferred_fingers.begin(), deferred_fingers.end(), e.finger) != deferred_fingers.end()) {
+            hold_finger(e);
             continue;
         }
         switch (e.kind) {
         case K::finger_down: {
             if (it != fingers_.end()) break;
+            if (fingers_.size() >= max_fingers) {
+                overflowed_ = true;
+                break;
+            }
             // Finger ids are small numbers, the lowest free one, as on phones.
-            int id = 0;
-            while (std::any_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id; }))
-                ++id;
+            std::vector<bool> taken(fingers_.size() + 1);
+            for (const Finger& f : fingers_)
+                if (static_cast<std::size_t>(f.id) < taken.size())
+                    taken[static_cast<std::size_t>(f.id)] = true;
+            auto id = static_cast<int>(std::find(taken.begin(), taken.end(), false) - taken.begin());
             fingers_.push_back({e.finger, id, e.position, TouchPhase::began});
             break;
         }
@@ -91,7 +101,7 @@ void Input::apply(const std::vector<InputEvent>& incoming) {
         case K::finger_cancel:
             if (it == fingers_.end()) break;
             if (it->phase == TouchPhase::began) {
-                held_back_.push_back(e);
+                hold_finger(e);
                 break;
             }
             if (e.kind == K::finger_up) it->position = e.position;

@@ -9,6 +9,7 @@
 
 #include "engine/math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct InputEvent {
 
 class Input {
   public:
+    // Fingers tracked at once: Android reports at most 16 pointers, iOS fewer. More fingers down
+    // together are ignored until some lift.
+    static constexpr std::size_t max_fingers = 16;
+
     // Folds this frame's events into the state; events that must wait a frame are kept.
     void apply(const std::vector<InputEvent>& events);
 
@@ -49,6 +54,13 @@ class Input {
     // lost; the next apply's own mouse events wait a frame so the release comes first.
     void cancel_pointers() { cancel_pending_ = true; }
 
+    // True once, at the first apply() that ignored a finger over max_fingers.
+    bool take_finger_overflow() {
+        bool first = overflowed_ && !overflow_told_;
+        overflow_told_ = overflow_told_ || overflowed_;
+        return first;
+    }
+
     // Drops every pointer (a scene change keeps held pointers, so this is for tests).
     void reset();
 
@@ -65,6 +77,8 @@ class Input {
     std::vector<InputEvent> held_back_;
     bool multi_touch_ = true;
     bool cancel_pending_ = false;
+    bool overflowed_ = false;
+    bool overflow_told_ = false;
     bool mouse_went_down_ = false;
     bool mouse_held_ = false;
     bool mouse_went_up_ = false;

@@ -5,6 +5,8 @@
 #include "engine/control.h"
 #include "engine/sprite.h"
 
+#include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace engine {
@@ -17,13 +19,38 @@ void FieldTraits<std::int32_t>::load(const Json& j, std::int32_t& v, LoadContext
     v = static_cast<std::int32_t>(n);
 }
 
-void FieldTraits<Vec3>::load(const Json& j, Vec3& v, LoadContext&) {
+std::string range_text(double least, double most) {
+    auto text = [](double x) {
+        char s[32];
+        std::snprintf(s, sizeof s, std::fabs(x) < 1e15 && x == std::floor(x) ? "%.0f" : "%g", x);
+        return std::string(s);
+    };
+    return "from " + text(least) + " to " + text(most);
+}
+
+float data_number(const Json& j, double least, double most) {
+    if (!j.is_number()) throw DataError("expected a number");
+    auto v = j.get<double>();
+    if (!(v >= least && v <= most)) throw DataError("expected a number " + range_text(least, most));
+    return static_cast<float>(v);
+}
+
+void FieldTraits<Vec3>::load(const Json& j, Vec3& v, double bound) {
     if (!j.is_array() || j.size() < 2 || j.size() > 3 ||
         !std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); }))
         throw DataError("expected [x, y] or [x, y, z]");
-    v.x = j[0].get<float>();
-    v.y = j[1].get<float>();
-    v.z = j.size() == 3 ? j[2].get<float>() : 0.0f;
+    auto coordinate = [&](const Json& e) {
+        if (!(std::fabs(e.get<double>()) <= bound))
+            throw DataError("expected [x, y] or [x, y, z], each " + range_text(-bound, bound));
+        return e.get<float>();
+    };
+    v.x = coordinate(j[0]);
+    v.y = coordinate(j[1]);
+    v.z = j.size() == 3 ? coordinate(j[2]) : 0.0f;
+}
+
+void FieldTraits<Vec3>::load(const Json& j, Vec3& v, LoadContext&) {
+    load(j, v, max_data_number);
 }
 
 void FieldTraits<Object*>::load(const Json& j, Object*& v, LoadContext& ctx) {

@@ -67,6 +67,15 @@ class CopyMap {
 
 template <class V, class = void> struct FieldTraits;
 
+// Numbers in scene data stay this far either side of 0 (a float holds whole numbers exactly up to
+// 16777216); finer bounds are given per key (docs/scene-format.md).
+inline constexpr double max_data_number = 1e6;
+// A number of scene data as a float; throws DataError for a non-number and for one outside
+// [least, most] (which also refuses what a float cannot hold).
+float data_number(const Json& j, double least = -max_data_number, double most = max_data_number);
+// "from LEAST to MOST", as error messages write a range.
+std::string range_text(double least, double most);
+
 template <> struct FieldTraits<bool> {
     static void load(const Json& j, bool& v, LoadContext&) {
         if (!j.is_boolean()) throw DataError("expected true or false");
@@ -81,10 +90,7 @@ template <> struct FieldTraits<std::int32_t> {
 };
 
 template <> struct FieldTraits<float> {
-    static void load(const Json& j, float& v, LoadContext&) {
-        if (!j.is_number()) throw DataError("expected a number");
-        v = j.get<float>();
-    }
+    static void load(const Json& j, float& v, LoadContext&) { v = data_number(j); }
     static Json dump(float v) { return v; }
 };
 
@@ -98,6 +104,8 @@ template <> struct FieldTraits<std::string> {
 
 template <> struct FieldTraits<Vec3> {
     static void load(const Json& j, Vec3& v, LoadContext&);
+    // The same, each coordinate within [-bound, bound].
+    static void load(const Json& j, Vec3& v, double bound);
     static Json dump(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 };
 
@@ -205,10 +213,18 @@ template <class T> struct ComponentInfo : ComponentInfoBase {
     std::unique_ptr<Component> create() const override { return std::make_unique<T>(); }
 
     template <class V> ComponentInfo& field(std::string field_name, V T::*member) {
+        return field(std::move(field_name), member, -max_data_number, max_data_number);
+    }
+    // A number field that scene data may give only from `least` to `most`.
+    template <class V> ComponentInfo& field(std::string field_name, V T::*member, double least, double most) {
         struct F : FieldBase {
             V T::*m;
+            double least, most;
             void load(Component& c, const Json& j, LoadContext& ctx) const override {
-                FieldTraits<V>::load(j, static_cast<T&>(c).*m, ctx);
+                if constexpr (std::is_same_v<V, float>)
+                    static_cast<T&>(c).*m = data_number(j, least, most);
+                else
+                    FieldTraits<V>::load(j, static_cast<T&>(c).*m, ctx);
             }
             Json dump(const Component& c) const override {
                 return FieldTraits<V>::dump(static_cast<const T&>(c).*m);
@@ -225,6 +241,8 @@ template <class T> struct ComponentInfo : ComponentInfoBase {
         auto f = std::make_unique<F>();
         f->name = std::move(field_name);
         f->m = member;
+        f->least = least;
+        f->most = most;
         fields.push_back(std::move(f));
         return *this;
     }

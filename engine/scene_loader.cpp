@@ -2,6 +2,7 @@
 
 #include "engine/world.h"
 
+#include <cmath>
 #include <functional>
 
 namespace engine {
@@ -14,6 +15,15 @@ std::string quote(const std::string& s) {
 
 // Deeper trees are refused at load, so no walk over a scene's objects can run out of stack.
 constexpr int max_depth = 100;
+
+// Bounds of an object's place, in world units, degrees and factors (docs/scene-format.md): far
+// beyond any room, yet never near what a float or a pixel coordinate cannot hold.
+constexpr double max_position = 100'000;
+constexpr double max_rotation = 3600;
+constexpr double max_scale = 10'000;
+// Where objects end up once their parents' places are applied.
+constexpr float max_world_position = 1e6f;
+constexpr float max_world_scale = 1e5f;
 
 class Loader final : public LoadContext {
   public:
@@ -55,7 +65,10 @@ class Loader final : public LoadContext {
                     o.set_active(a);
                 } else if (k == "position" || k == "rotation" || k == "scale") {
                     Vec3 value = k == "scale" ? Vec3{1, 1, 1} : Vec3{};
-                    FieldTraits<Vec3>::load(v, value, *this);
+                    FieldTraits<Vec3>::load(v, value,
+                                            k == "position"   ? max_position
+                                            : k == "rotation" ? max_rotation
+                                                              : max_scale);
                     if (k == "position") o.set_local_position(value);
                     if (k == "rotation") o.set_rotation(value);
                     if (k == "scale") o.set_local_scale(value);
@@ -130,6 +143,25 @@ class Loader final : public LoadContext {
             check(comp, *this);
     }
 
+    // Positions and scales within bounds can still multiply out of them down a deep tree.
+    void check_places() const {
+        scene_.walk([&](const Object& o) {
+            Mat4 m = o.world_matrix();
+            for (int col = 0; col < 3; ++col) {
+                Vec3 axis{m.at(0, col), m.at(1, col), m.at(2, col)};
+                if (!(length(axis) <= max_world_scale))
+                    fail(o.path(), "scale",
+                         "with its parents' scales it is more than " +
+                             std::to_string(static_cast<int>(max_world_scale)) + " times its size");
+            }
+            for (int row = 0; row < 3; ++row)
+                if (!(std::fabs(m.at(row, 3)) <= max_world_position))
+                    fail(o.path(), "position",
+                         "with its parents' places it lies more than " +
+                             std::to_string(static_cast<int>(max_world_position)) + " world units out");
+        });
+    }
+
     void resolve() {
         for (auto& d : deferred_) {
             Object* target = d.path.empty() ? nullptr : scene_.find_path(d.path);
@@ -198,6 +230,7 @@ std::unique_ptr<Scene> SceneLoader::load(World& world, const std::string& name, 
     if (objects == data.end()) loader.fail("", "objects", "a scene needs a list of objects");
     loader.load_objects(*objects, nullptr, "objects", 1);
     loader.resolve();
+    loader.check_places();
     return scene;
 }
 

@@ -83,6 +83,9 @@ void World::frame(double game_dt, double real_dt) {
     std::vector<InputEvent> events;
     backend_.poll(events, quit_);
     input_.apply(events);
+    if (input_.take_finger_overflow())
+        log("input: more than " + std::to_string(Input::max_fingers) +
+            " fingers down at once: the others are ignored until some lift");
     // 4. setup
     run_setups();
     // 5. pointers

@@ -13,11 +13,6 @@
 #include <map>
 #include <stdexcept>
 
-#if DOLLROOM_THREADS
-#include <atomic>
-#include <thread>
-#endif
-
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <dlfcn.h>
 #define DOLLROOM_DESKTOP_LINUX 1
@@ -152,26 +147,15 @@ struct SdlBackend::Impl {
         return false;
     }
 
-#if DOLLROOM_THREADS
-    // Opening a sound device can take long (a sound server, drivers tried in turn), so in a
-    // window it is done beside the first frame; nothing touches the mixer until it is over.
-    std::thread audio_opener;
-    std::atomic<bool> audio_tried{false};
-#endif
+    // Whether the sound device has been tried. SDL's hints and subsystems are not safe to use from
+    // two threads, so the device is opened on this thread; in a window, which may take a tenth of
+    // a second, at the start of the frame after the first is on screen (or at the first sound).
+    bool audio_tried = false;
 
-    void audio_opened(bool ok) {
-        if (!ok) say("no sound device: playing without sound");
-    }
-
-    // Waits for the sound device to be tried (at once when `wait`, else only if it is over).
-    void settle_audio(bool wait) {
-#if DOLLROOM_THREADS
-        if (!audio_opener.joinable() || (!wait && !audio_tried)) return;
-        audio_opener.join();
-        audio_opened(audio);
-#else
-        (void)wait;
-#endif
+    void try_audio() {
+        if (audio_tried) return;
+        audio_tried = true;
+        if (!open_audio()) say("no sound device: playing without sound");
     }
 
     void say(const std::string& line) {
@@ -382,22 +366,12 @@ SdlBackend::SdlBackend(const SdlOptions& options) : impl_(std::make_unique<Impl>
     m.cancel_event = SDL_RegisterEvents(1);
     if (m.cancel_event == static_cast<Uint32>(-1)) m.cancel_event = 0;
 
-#if DOLLROOM_THREADS
-    if (!options.headless) {
-        m.audio_opener = std::thread([&m] {
-            m.open_audio();
-            SDL_TLSCleanup(); // the error texts of failed drivers, which SDL keeps per thread
-            m.audio_tried = true;
-        });
-        return;
-    }
-#endif
-    m.audio_opened(m.open_audio());
+    // Headless runs need no graphics driver: the (dummy) device is opened at once.
+    if (options.headless) m.try_audio();
 }
 
 SdlBackend::~SdlBackend() {
     Impl& m = *impl_;
-    m.settle_audio(true);
     m.clear_textures();
     m.pictures.reset();
     if (m.audio) {
@@ -415,7 +389,7 @@ SdlBackend::~SdlBackend() {
 
 void SdlBackend::poll(std::vector<InputEvent>& events, bool& quit) {
     Impl& m = *impl_;
-    m.settle_audio(false);
+    if (m.presented) m.try_audio();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) {
@@ -484,7 +458,7 @@ bool SdlBackend::open_url(const std::string& url) {
 
 int SdlBackend::start(const AudioClip& clip, bool loop, float volume) {
     Impl& m = *impl_;
-    m.settle_audio(true);
+    m.try_audio();
     if (!m.audio) return 0;
     Mix_Chunk* c = m.chunk(clip.path);
     if (!c) return 0;
@@ -506,17 +480,14 @@ int SdlBackend::start(const AudioClip& clip, bool loop, float volume) {
 }
 
 void SdlBackend::pause(int voice) {
-    impl_->settle_audio(true);
     if (int ch = impl_->channel_of(voice); ch >= 0) Mix_Pause(ch);
 }
 
 void SdlBackend::resume(int voice) {
-    impl_->settle_audio(true);
     if (int ch = impl_->channel_of(voice); ch >= 0) Mix_Resume(ch);
 }
 
 void SdlBackend::stop(int voice) {
-    impl_->settle_audio(true);
     if (int ch = impl_->channel_of(voice); ch >= 0) {
         Mix_HaltChannel(ch);
         impl_->channel_voice[static_cast<std::size_t>(ch)] = 0;
@@ -524,14 +495,12 @@ void SdlBackend::stop(int voice) {
 }
 
 bool SdlBackend::playing(int voice) const {
-    impl_->settle_audio(true);
     int ch = impl_->channel_of(voice);
     return ch >= 0 && Mix_Playing(ch) != 0;
 }
 
 void SdlBackend::pause_all() {
     Impl& m = *impl_;
-    m.settle_audio(true);
     if (!m.audio || !m.held.empty()) return;
     for (int ch = 0; ch < static_cast<int>(m.channel_voice.size()); ++ch)
         if (Mix_Playing(ch) && !Mix_Paused(ch)) {
@@ -624,9 +593,15 @@ bool SdlBackend::screenshot(const std::string& file, std::string& error) {
                                    surface->pitch) == 0;
     if (!ok)
         error = SDL_GetError();
-    else if (IMG_SavePNG(surface, file.c_str()) != 0) {
-        error = IMG_GetError();
+    else if (SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb"); !out) {
+        error = SDL_GetError();
         ok = false;
+    } else {
+        // A full disk may show only when the file is closed: that is checked too.
+        bool saved = IMG_SavePNG_RW(surface, out, 0) == 0;
+        if (!saved) error = IMG_GetError();
+        if (SDL_RWclose(out) != 0 && saved) error = SDL_GetError();
+        ok = saved && error.empty();
     }
     SDL_FreeSurface(surface);
     return ok;
@@ -637,7 +612,7 @@ const std::vector<std::string>& SdlBackend::recorded_urls() const {
 }
 
 bool SdlBackend::audio_open() const {
-    impl_->settle_audio(true);
+    impl_->try_audio();
     return impl_->audio;
 }
 

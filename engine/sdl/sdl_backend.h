@@ -32,7 +32,7 @@ class SdlBackend : public Backend, public AudioOut {
     // Opens the window; throws std::runtime_error with SDL's reason when that fails. Refuses a
     // window no one can see (no display, or a windowless SDL_VIDEODRIVER) unless headless. A
     // missing audio device is not fatal: one log line, then silence. In a window the device is
-    // tried on a thread of its own, beside the first frame.
+    // tried once the first frame is on screen (or a sound is asked for before that).
     explicit SdlBackend(const SdlOptions& options);
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -60,7 +60,8 @@ class SdlBackend : public Backend, public AudioOut {
     void resume_all() override;
 
     // Where the backend's own messages go (a missing image, no audio device); messages written
-    // before this is set are handed over when it is.
+    // before this is set are handed over when it is. Whoever `log` refers to must outlive it:
+    // set_log(nullptr) before it goes.
     void set_log(std::function<void(const std::string&)> log);
     // Told when the system sends the app to the background (true) and brings it back (false), from
     // poll().

@@ -100,6 +100,14 @@ struct BadData {
     const char* says;
 };
 
+// The start-up scene with one text replaced.
+std::function<void(const fs::path&)> startup_with(std::string from, std::string to) {
+    return [from, to](const fs::path& a) { replace(a / "scenes/startup.json", from, to); };
+}
+
+const char* const camera_size_range =
+    R"(scenes/startup.json: object "Main Camera": key "components[0].size": expected a number from 0.01 to 10000)";
+
 void PrintTo(const BadData& row, std::ostream* out) {
     *out << row.name;
 }
@@ -166,6 +174,52 @@ const BadData bad_data[] = {
                  R"("clip": "../assets/sounds/pop.wav")");
      },
      2, R"("../assets/sounds/pop.wav" is outside the assets folder)"},
+    {"assets_folder_links_to_itself",
+     [](const fs::path& a) {
+         fs::remove_all(a);
+         fs::create_directory_symlink(a, a);
+     },
+     2, "no scenes/build.json in the assets folder"},
+    {"build_list_links_to_itself",
+     [](const fs::path& a) {
+         fs::remove(a / "scenes/build.json");
+         fs::create_symlink("build.json", a / "scenes/build.json");
+     },
+     2, "no scenes/build.json in the assets folder"},
+    {"scene_file_links_to_itself",
+     [](const fs::path& a) {
+         fs::remove(a / "scenes/main.json");
+         fs::create_symlink("main.json", a / "scenes/main.json");
+     },
+     2, R"(key "scenes[1].file": missing asset "scenes/main.json")"},
+    {"position_beyond_a_float",
+     startup_with(R"("name": "Background", "position": [0, 0, 0])",
+                  R"("name": "Background", "position": [1e308, 0, 0])"),
+     2,
+     R"(scenes/startup.json: object "Background": key "position": expected [x, y] or [x, y, z], each from -100000 to 100000)"},
+    {"rotation_near_the_largest_float",
+     startup_with(R"({"name": "dot", "position": [-0.9, -4.3, 0],)",
+                  R"({"name": "dot", "position": [-0.9, -4.3, 0], "rotation": [0, 0, 3e38],)"),
+     2, R"(object "dot": key "rotation": expected [x, y] or [x, y, z], each from -3600 to 3600)"},
+    {"scale_beyond_a_float",
+     startup_with(R"("name": "Background", "position": [0, 0, 0])",
+                  R"("name": "Background", "position": [0, 0, 0], "scale": [1, 1e308, 1])"),
+     2, R"(object "Background": key "scale": expected [x, y] or [x, y, z], each from -10000 to 10000)"},
+    {"scales_that_multiply_out_of_bounds",
+     startup_with(R"({"name": "Loading Dots",)", R"({"name": "Loading Dots", "scale": [10000, 1, 1],
+                  "children": [{"name": "inner", "scale": [10000, 1, 1]}],)"),
+     2, R"(object "Loading Dots/inner": key "scale": with its parents' scales it is more than 100000 times)"},
+    {"camera_size_0", startup_with(R"("size": 5,)", R"("size": 0,)"), 2, camera_size_range},
+    {"camera_size_1e_minus_30", startup_with(R"("size": 5,)", R"("size": 1e-30,)"), 2, camera_size_range},
+    {"camera_size_below_0", startup_with(R"("size": 5,)", R"("size": -5,)"), 2, camera_size_range},
+    {"component_number_beyond_a_float", startup_with(R"("speedd": 0.25)", R"("speedd": 1e308)"), 2,
+     R"(object "Loading Dots": key "components[0].speedd": expected a number from -1000000 to 1000000)"},
+    {"frame_a_million_units_wide",
+     [](const fs::path& a) {
+         replace(a / "sprites/startup.json", R"("size": [24, 10])", R"("size": [1e6, 10])");
+     },
+     2,
+     R"(sprite collection "sprites/startup.json": key "frames[0].size": expected [width, height] in world units, each above 0 and at most 1000)"},
     {"dots_that_stay_inside_are_fine",
      [](const fs::path& a) {
          replace(a / "scenes/main.json", R"("collection": "sprites/main.json")",
@@ -198,10 +252,12 @@ namespace {
 
 struct BadRun {
     const char* name;
-    std::vector<std::string> args; // "run.script" is written from `script` first
+    std::vector<std::string> args; // `file` is written from `script` first
     std::string script;
     int status;
     const char* says;
+    std::string file = "run.script";
+    std::function<void(const fs::path& dir)> prepare = {};
 };
 
 void PrintTo(const BadRun& row, std::ostream* out) {
@@ -231,6 +287,13 @@ const BadRun bad_runs[] = {
      "wait 3.1\nclick Music On\nframes 1\nexpect log sound off hogya hy\n",
      2,
      R"(could not write log file "/dev/full")"},
+    {"screenshot_cannot_be_written",
+     {"--script", "run.script"},
+     "frames 1\nscreenshot full.png\n",
+     1,
+     R"(run.script:2: screenshot full.png: could not write "full.png")",
+     "run.script",
+     [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "full.png"); }},
     {"control_characters_in_a_bad_line",
      {"--script", "run.script"},
      "wait 1\nbeep\x07\x1b[2J\x9b"
@@ -242,6 +305,23 @@ const BadRun bad_runs[] = {
      "click \x1b]0;owned\x07\n",
      1,
      R"(run.script:1: click \x1b]0;owned\x07: no object at "\x1b]0;owned\x07")"},
+    {"control_characters_in_an_option", {"--fast\x1b[2J"}, "", 2, R"(unknown option "--fast\x1b[2J")"},
+    {"control_characters_in_a_scene_name",
+     {"--scene", "\x1b]0;owned\x07", "--script", "run.script"},
+     "frames 1\n",
+     2,
+     R"(no scene "\x1b]0;owned\x07")"},
+    {"control_characters_in_a_script_name",
+     {"--script", "run\x07.script"},
+     "",
+     2,
+     R"(cannot read script "run\x07.script")"},
+    {"control_characters_in_a_malformed_script_name",
+     {"--script", "run\x1b[2J.script"},
+     "beep\n",
+     2,
+     R"(run\x1b[2J.script:1: unknown command "beep")",
+     "run\x1b[2J.script"},
     {"byte_order_mark", {"--script", "run.script"}, "\xEF\xBB\xBFwait 0.1\nexpect scene startup\n", 0, ""},
 };
 
@@ -252,7 +332,8 @@ class BadCommandLine : public ::testing::TestWithParam<BadRun> {};
 TEST_P(BadCommandLine, EndsWithTheRightStatusAndMessage) {
     const BadRun& row = GetParam();
     Scratch scratch;
-    write(scratch.dir / "run.script", row.script);
+    write(scratch.dir / row.file, row.script);
+    if (row.prepare) row.prepare(scratch.dir);
     std::vector<std::string> args = {"--assets", DOLLROOM_ASSETS};
     args.insert(args.end(), row.args.begin(), row.args.end());
     expect_run(run_program(scratch.dir, args), row.status, row.says);

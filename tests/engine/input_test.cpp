@@ -99,3 +99,24 @@ TEST(InputTest, CancellingLetsGoOfEveryPointerBeforeTheNextFramesOwnEvents) {
     EXPECT_EQ(phases(in), "");
     EXPECT_FALSE(in.mouse_went_up());
 }
+
+TEST(InputTest, ThousandsOfFingersAtOnceKeepTheFirstSixteen) {
+    Input in;
+    std::vector<InputEvent> flood;
+    for (std::int64_t f = 100; f < 1100; ++f)
+        flood.push_back({K::finger_down, f, {1, 1}});
+    in.apply(flood);
+    ASSERT_EQ(in.touches().size(), Input::max_fingers);
+    for (std::size_t i = 0; i < in.touches().size(); ++i)
+        EXPECT_EQ(in.touches()[i].finger_id, static_cast<int>(i));
+    EXPECT_TRUE(in.take_finger_overflow());
+    EXPECT_FALSE(in.take_finger_overflow()); // told once
+
+    // An ignored finger's moves and lifts change nothing; a tracked one that lifts frees its id.
+    in.apply({{K::finger_move, 900, {2, 2}}, {K::finger_up, 900, {2, 2}}, {K::finger_up, 103, {1, 1}}});
+    EXPECT_EQ(in.touches()[3].phase, TouchPhase::ended);
+    in.apply({{K::finger_down, 2000, {3, 3}}, {K::finger_down, 2001, {3, 3}}});
+    EXPECT_EQ(in.touches().size(), Input::max_fingers);
+    EXPECT_EQ(in.touches().back().finger_id, 3);
+    EXPECT_FALSE(in.take_finger_overflow());
+}

@@ -318,3 +318,18 @@ TEST_F(WorldTest, PauseStopsTheSoundsOnceAndResumeLetsThemOn) {
     EXPECT_FALSE(tw.backend.all_paused);
     EXPECT_EQ(lifecycle_lines(), 2);
 }
+
+TEST_F(WorldTest, TooManyFingersAreSaidOnceInTheLog) {
+    tw.add_scene("room", scene_with_camera(""));
+    tw.start("room");
+    auto overflow_lines = [&] {
+        return std::count_if(tw.world.log_lines().begin(), tw.world.log_lines().end(),
+                             [](const std::string& l) { return l.find("fingers down at once") != l.npos; });
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        for (std::int64_t f = 0; f < 40; ++f)
+            tw.touch_down(frame * 100 + f, {10, 10});
+        tw.step();
+    }
+    EXPECT_EQ(overflow_lines(), 1);
+}
