@@ -31,6 +31,8 @@ namespace {
 constexpr SDL_TouchID script_touch = 0x444f4c4c;
 constexpr int first_channels = 32;
 constexpr int max_channels = 256;
+// Time a frame lends to making pictures ahead of need where no worker threads do it (the browser).
+constexpr double work_ahead_seconds = 0.006;
 
 const char* const no_display =
     "no display found (DISPLAY and WAYLAND_DISPLAY are unset): run on a desktop, or use --headless";
@@ -376,7 +378,7 @@ SdlBackend::SdlBackend(const SdlOptions& options) : impl_(std::make_unique<Impl>
         SDL_Quit();
         throw std::runtime_error("no window: " + why);
     }
-    m.pictures = std::make_unique<PictureMaker>(options.assets, PictureMaker::default_workers());
+    m.pictures = PictureMaker::make(options.assets, PictureMaker::default_workers());
     // Nothing is made ahead for later scenes until the first frame is on screen.
     m.pictures->hold_later(true);
     m.cancel_event = SDL_RegisterEvents(1);
@@ -456,6 +458,7 @@ void SdlBackend::draw(const std::vector<DrawItem>& items) {
     m.presented = true;
     m.present_seconds = static_cast<double>(SDL_GetPerformanceCounter() - before) /
                         static_cast<double>(SDL_GetPerformanceFrequency());
+    m.pictures->work_ahead(work_ahead_seconds);
 }
 
 void SdlBackend::open_renderer() {
