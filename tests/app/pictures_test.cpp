@@ -2,6 +2,7 @@
 // on workers, or in slices ahead of need) that come out as the whole picture would, and files that
 // cannot be pictures, or would cost too much to make, reported, not crashed on.
 #include "engine/sdl/pictures.h"
+#include "engine/sdl/sdl_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -194,4 +195,46 @@ TEST(Pictures, TheRootTagIsReadOnlyWhenWhole) {
         EXPECT_EQ(root.has_view, c.has_view) << c.text;
         EXPECT_EQ(root.has_size, c.has_size) << c.text;
     }
+}
+
+TEST(Pictures, AnItemFarLargerThanTheWindowIsDrawnAsItsVisiblePart) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("dollroom_far_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    engine::SdlOptions o;
+    o.headless = true;
+    o.width = 320;
+    o.height = 200;
+    o.assets = DOLLROOM_TEST_DATA;
+    engine::SdlBackend backend(o);
+    std::string square = "art/square.svg";
+    const float nan = std::nanf("");
+    struct Case {
+        const char* what;
+        float x0, y0, x1, y1; // corners of the drawn square
+        Uint32 centre;        // the window's middle pixel, RGBA bytes
+    };
+    const Case cases[] = {
+        // The square's pink fill; the renderer would ask for a buffer of the whole square.
+        {"two million pixels wide", -1e6f, -1e6f, 1e6f + 320, 1e6f + 200, 0xffbb88ffu},
+        {"off the window", 1e7f, 1e7f, 1e8f, 1e8f, 0xfff2ecfdu},
+        {"at no number", nan, 0, 320, nan, 0xfff2ecfdu}, // the background only
+    };
+    for (const Case& c : cases) {
+        engine::DrawItem item;
+        item.image = &square;
+        item.corners[0] = {c.x0, c.y0};
+        item.corners[1] = {c.x1, c.y0};
+        item.corners[2] = {c.x1, c.y1};
+        item.corners[3] = {c.x0, c.y1};
+        item.pixel_size = {c.x1 - c.x0, c.y1 - c.y0};
+        backend.draw({item});
+        std::string error;
+        ASSERT_TRUE(backend.screenshot((dir / "shot.png").string(), error)) << error;
+        auto reader = PictureMaker::make(dir.string(), 0);
+        Pixels shot = take(*reader, {"shot.png", 0});
+        ASSERT_EQ(shot.w, 320) << c.what;
+        EXPECT_EQ(shot.p[static_cast<std::size_t>(100 * shot.w + 160)], c.centre) << c.what;
+    }
+    std::filesystem::remove_all(dir);
 }
