@@ -1,6 +1,10 @@
+// What both picture makers share: keys, the SVG root tag, the checks on a file, and making one
+// picture or one band of it (picture_job.h). The two strategies live beside this file:
+// pictures_inline.cpp and pictures_threaded.cpp.
 #include "engine/sdl/pictures.h"
 
 #include "engine/assets.h"
+#include "engine/sdl/picture_job.h"
 
 #include <SDL_image.h>
 
@@ -9,19 +13,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <map>
-#include <optional>
+#include <fstream>
 #include <sstream>
-#include <vector>
 
-#if DOLLROOM_THREADS
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#if defined(__SANITIZE_ADDRESS__)
+#define DOLLROOM_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DOLLROOM_LEAK_CHECKER 1
+#endif
 #endif
 
-#ifdef __SANITIZE_ADDRESS__
+#ifdef DOLLROOM_LEAK_CHECKER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -31,20 +34,37 @@
 
 namespace engine {
 
+// The two strategies: the inline one in every build, the threaded one where there are threads.
+std::unique_ptr<PictureMaker> make_inline_maker(std::string assets);
+#if DOLLROOM_THREADS
+std::unique_ptr<PictureMaker> make_threaded_maker(std::string assets, int workers);
+int machine_workers();
+#else
+std::unique_ptr<PictureMaker> make_threaded_maker(std::string, int) {
+    return nullptr;
+}
+int machine_workers() {
+    return 0;
+}
+#endif
+
 namespace {
 
-constexpr int max_side = 4096;
-// Pictures of at least this many pixels are cut into bands when there are workers to share them.
-constexpr int band_from_pixels = 512 * 512;
-constexpr int min_band_rows = 48;
-
 // SDL_image's SVG loader keeps its parsed picture when a file parses to no size (a broken file):
-// 16 bytes of its own, once per broken file, with nothing of ours left unfreed. The leak checker
-// of the sanitizer build skips what this one call allocates (a suppression by name would not
-// match: the library has no frame pointers, so the recorded stack skips its frames).
+// 16 bytes of its own, once per broken file. The sanitizer build first loads the file at one
+// pixel with the leak checker looking away, and frees that picture here, so only the library's
+// leak can come of it; the real load runs watched, so a picture of ours left unfreed is reported.
+// (A suppression by name would not match: the library has no frame pointers, so the recorded
+// stack skips its frames.)
 SDL_Surface* load_svg(SDL_RWops* rw, int width, int height) {
-#ifdef __SANITIZE_ADDRESS__
-    __lsan::ScopedDisabler library_leak;
+#ifdef DOLLROOM_LEAK_CHECKER
+    {
+        __lsan::ScopedDisabler library_leak;
+        SDL_Surface* probe = IMG_LoadSizedSVG_RW(rw, 1, 1);
+        if (!probe) return nullptr;
+        SDL_FreeSurface(probe);
+    }
+    SDL_RWseek(rw, 0, RW_SEEK_SET);
 #endif
     return IMG_LoadSizedSVG_RW(rw, width, height);
 }
@@ -65,27 +85,89 @@ bool ends_with_svg(const std::string& path) {
     return tail == ".svg";
 }
 
-// The root <svg> tag: where it is, and its viewBox, width and height when they are plain numbers.
-struct SvgRoot {
-    std::size_t begin = 0, end = 0; // the tag's text, "<svg" to ">" inclusive
-    std::string other;              // its attributes other than viewBox, width and height
-    bool has_view = false, has_size = false;
-    float view[4] = {};
-    float width = 0, height = 0;
-};
-
 bool numbers(const std::string& text, float* out, int count) {
     std::string s = text;
     std::replace(s.begin(), s.end(), ',', ' ');
     std::istringstream in(s);
     for (int i = 0; i < count; ++i)
-        if (!(in >> out[i])) return false;
+        if (!(in >> out[i]) || !std::isfinite(out[i])) return false;
     std::string rest;
     in >> rest;
     return rest.empty() || (count == 1 && rest == "px");
 }
 
-bool parse_root(const std::string& text, SvgRoot& root) {
+std::string number(double v) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%.9g", v);
+    return s;
+}
+
+// Runs of digits in the text: each coordinate, size or colour counts once.
+std::size_t count_numbers(const std::string& text) {
+    std::size_t n = 0;
+    bool in_number = false;
+    for (char c : text) {
+        bool digit = c >= '0' && c <= '9';
+        n += digit && !in_number;
+        in_number = digit || (in_number && c == '.');
+    }
+    return n;
+}
+
+// Why the PNG `file` is refused before it is decoded, from the size its header gives; empty when
+// it is no PNG or its size is within bounds (the decoder reports what else is wrong with it).
+std::string png_problem(const std::string& file) {
+    unsigned char head[24] = {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return {};
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::memcmp(head, signature, sizeof signature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return {};
+    auto be32 = [&](int at) {
+        return static_cast<unsigned long>(head[at]) << 24 | static_cast<unsigned long>(head[at + 1]) << 16 |
+               static_cast<unsigned long>(head[at + 2]) << 8 | head[at + 3];
+    };
+    unsigned long w = be32(16), h = be32(20);
+    if (w <= static_cast<unsigned long>(max_picture_side) &&
+        h <= static_cast<unsigned long>(max_picture_side))
+        return {};
+    return "the picture is " + std::to_string(w) + "x" + std::to_string(h) + " pixels, over the limit of " +
+           std::to_string(max_picture_side) + " a side";
+}
+
+// Why an SVG of `bytes` bytes is refused before it is read; empty when it is within bounds.
+std::string svg_bytes_problem(std::uintmax_t bytes) {
+    if (bytes <= max_svg_bytes) return {};
+    return "the file is " + std::to_string(bytes) + " bytes, over the limit of " +
+           std::to_string(max_svg_bytes);
+}
+
+// Why an SVG's text is refused before it is rasterised; empty when it is within bounds.
+std::string svg_problem(const std::string& text) {
+    if (std::string why = svg_bytes_problem(text.size()); !why.empty()) return why;
+    if (std::size_t n = count_numbers(text); n > max_svg_numbers)
+        return "the file holds " + std::to_string(n) + " numbers, over the limit of " +
+               std::to_string(max_svg_numbers) + " (too complex a drawing)";
+    return {};
+}
+
+} // namespace
+
+PictureKey picture_key(const std::string& path, float pixels) {
+    if (!ends_with_svg(path)) return {path, 0};
+    // A hair under a whole pixel counts as that pixel: corners computed in floats land on
+    // 1728.0001 as readily as on 1728. Clamped first, so no size is too large for an int.
+    float wanted =
+        std::isnan(pixels) ? 1.0f : std::clamp(pixels - 0.01f, 1.0f, static_cast<float>(max_picture_side));
+    int needed = static_cast<int>(std::ceil(wanted));
+    int top = 1;
+    while (top * 2 <= needed)
+        top *= 2;
+    int step = std::max(4, top / 16);
+    return {path, std::min((needed + step - 1) / step * step, max_picture_side)};
+}
+
+bool parse_svg_root(const std::string& text, SvgRoot& root) {
     std::size_t at = 0;
     for (;;) {
         at = text.find("<svg", at);
@@ -132,322 +214,120 @@ bool parse_root(const std::string& text, SvgRoot& root) {
     }
 }
 
-std::string number(double v) {
-    char s[32];
-    std::snprintf(s, sizeof s, "%.9g", v);
+PictureJob::PictureJob(PictureKey k, const std::string& assets)
+    : key(std::move(k)), file(assets.empty() ? key.path : assets + "/" + key.path) {}
+
+PictureJob::~PictureJob() {
+    if (surface) SDL_FreeSurface(surface);
+}
+
+void PictureJob::prepare(const BandPlan& plan) {
+    if (key.size == 0) {
+        refused = png_problem(file);
+        return;
+    }
+    std::error_code ec;
+    if (auto bytes = std::filesystem::file_size(file, ec); !ec)
+        if (refused = svg_bytes_problem(bytes); !refused.empty()) return;
+    std::optional<std::string> read = read_file(file);
+    if (!read) {
+        refused = "cannot read " + file;
+        return;
+    }
+    text = std::move(*read);
+    if (refused = svg_problem(text); !refused.empty()) return;
+    SvgRoot& r = root;
+    if (plan.most < 2 || !parse_svg_root(text, r) || !r.has_view || !r.has_size) return;
+    // Only when the size and the view agree in shape: then no alignment moves the picture.
+    if (std::abs(r.width / r.height - r.view[2] / r.view[3]) > 1e-4f * (r.width / r.height)) return;
+    auto side = static_cast<float>(key.size);
+    float scale = std::min(side / r.width, side / r.height);
+    width = std::clamp(static_cast<int>(std::ceil(std::min(r.width * scale, side) - 1e-3f)), 1, key.size);
+    height = std::clamp(static_cast<int>(std::ceil(std::min(r.height * scale, side) - 1e-3f)), 1, key.size);
+    int pixels = width * height;
+    if (pixels < plan.from_pixels) return;
+    int wanted = plan.band_pixels > 0 ? (pixels + plan.band_pixels - 1) / plan.band_pixels : plan.most;
+    int cut = std::clamp(std::min(wanted, height / plan.min_rows), 1, plan.most);
+    if (cut == 1) return;
+    surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    bands = cut;
+    left = cut;
+}
+
+PictureJob::Made PictureJob::make(int band) const {
+    Made m;
+    if (!refused.empty()) {
+        m.error = refused;
+        return m;
+    }
+    if (bands == 1) {
+        m.whole = key.size == 0 ? IMG_Load(file.c_str()) : svg_from_text(text, key.size, key.size);
+        m.ok = m.whole != nullptr;
+        if (!m.ok) m.error = SDL_GetError();
+        return m;
+    }
+    // The band's rows, as an SVG whose view is just that strip, one pixel to the unit.
+    int r0 = height * band / bands, r1 = height * (band + 1) / bands;
+    const float* v = root.view;
+    double per_pixel = static_cast<double>(v[2]) / width;
+    std::string tag = "<svg" + root.other + " viewBox=\"" + number(v[0]) + " " +
+                      number(v[1] + r0 * per_pixel) + " " + number(v[2]) + " " +
+                      number((r1 - r0) * per_pixel) + "\" width=\"" + std::to_string(width) + "\" height=\"" +
+                      std::to_string(r1 - r0) + "\">";
+    SDL_Surface* part = svg_from_text(text.substr(0, root.begin) + tag + text.substr(root.end), 0, 0);
+    if (part && part->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(part, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(part);
+        part = converted;
+    }
+    if (!part) {
+        m.error = SDL_GetError();
+        return m;
+    }
+    int rows = std::min(part->h, r1 - r0);
+    auto bytes = static_cast<std::size_t>(std::min(part->w, width)) * 4;
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(static_cast<Uint8*>(surface->pixels) + (r0 + y) * surface->pitch,
+                    static_cast<const Uint8*>(part->pixels) + y * part->pitch, bytes);
+    SDL_FreeSurface(part);
+    m.ok = true;
+    return m;
+}
+
+bool PictureJob::record(Made m) {
+    if (!m.ok && error.empty()) error = m.error.empty() ? "no picture" : m.error;
+    if (bands == 1) surface = m.whole;
+    if (--left > 0) return false;
+    if (!error.empty() && surface) {
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+    }
+    return true;
+}
+
+SDL_Surface* PictureJob::hand_over(std::string& why) {
+    why = error;
+    SDL_Surface* s = surface;
+    surface = nullptr;
     return s;
 }
 
-} // namespace
-
-PictureKey picture_key(const std::string& path, float pixels) {
-    if (!ends_with_svg(path)) return {path, 0};
-    // A hair under a whole pixel counts as that pixel: corners computed in floats land on
-    // 1728.0001 as readily as on 1728.
-    int needed = std::max(1, static_cast<int>(std::ceil(pixels - 0.01f)));
-    int top = 1;
-    while (top * 2 <= needed)
-        top *= 2;
-    int step = std::max(4, top / 16);
-    return {path, std::min((needed + step - 1) / step * step, max_side)};
-}
-
-struct PictureMaker::Impl {
-    std::string assets;
-
-    struct Job {
-        PictureKey key;
-        std::string file;
-        std::string text; // an SVG's text, shared by its bands
-        SvgRoot root;
-        int width = 0, height = 0; // a banded picture's size
-        int bands = 1;
-        int left = 1; // tasks not yet done: the first, which reads the file, then each band
-        SDL_Surface* surface = nullptr;
-        std::string error;
-        std::string unreadable; // why the file could not be read
-        ~Job() {
-            if (surface) SDL_FreeSurface(surface);
-        }
-    };
-    struct Task {
-        std::shared_ptr<Job> job;
-        int band = -1; // -1: the first task, which reads the file and cuts the bands
-    };
-    std::map<PictureKey, std::shared_ptr<Job>> jobs;
-    std::deque<Task> now, later;
-
-#if DOLLROOM_THREADS
-    std::mutex mutex;
-    std::condition_variable work, finished;
-    std::vector<std::thread> threads;
-    bool stopping = false;
-#endif
-    bool holding = false;
-    int workers = 0;
-
-#if DOLLROOM_THREADS
-    std::unique_lock<std::mutex> guard() {
-        return std::unique_lock<std::mutex>(mutex);
-    }
-#else
-    static int guard() {
-        return 0;
-    }
-#endif
-
-    // Reads an SVG and decides its bands (the job's first task, before any band exists).
-    void prepare(Job& job) const {
-        if (job.key.size == 0) return;
-        std::optional<std::string> text = read_file(job.file);
-        if (!text) {
-            job.unreadable = "cannot read " + job.file;
-            return;
-        }
-        job.text = std::move(*text);
-        SvgRoot& r = job.root;
-        if (workers == 0 || !parse_root(job.text, r) || !r.has_view || !r.has_size) return;
-        // Only when the size and the view agree in shape: then no alignment moves the picture.
-        if (std::abs(r.width / r.height - r.view[2] / r.view[3]) > 1e-4f * (r.width / r.height)) return;
-        auto side = static_cast<float>(job.key.size);
-        float scale = std::min(side / r.width, side / r.height);
-        job.width = std::max(1, static_cast<int>(std::ceil(r.width * scale - 1e-3f)));
-        job.height = std::max(1, static_cast<int>(std::ceil(r.height * scale - 1e-3f)));
-        if (job.width * job.height < band_from_pixels) return;
-        int bands = std::clamp(job.height / min_band_rows, 1, workers + 1);
-        if (bands == 1) return;
-        job.surface = SDL_CreateRGBSurfaceWithFormat(0, job.width, job.height, 32, SDL_PIXELFORMAT_RGBA32);
-        if (job.surface) job.bands = bands;
-    }
-
-    // Runs one task on the calling thread (without the lock held). The first task of a banded
-    // picture queues the other bands ahead of everything and makes band 0 itself.
-    void run(Task t) {
-        if (t.band < 0) {
-            prepare(*t.job);
-            t.band = 0;
-            if (t.job->bands > 1) {
-                [[maybe_unused]] auto lock = guard();
-                t.job->left = t.job->bands;
-                for (int b = t.job->bands - 1; b >= 1; --b)
-                    now.push_front({t.job, b});
-#if DOLLROOM_THREADS
-                work.notify_all();
-                finished.notify_all(); // a thread waiting for this picture can lend a hand
-#endif
-            }
-        }
-        Made m = make(t);
-        [[maybe_unused]] auto lock = guard();
-        record(t, std::move(m));
-#if DOLLROOM_THREADS
-        finished.notify_all();
-#endif
-    }
-
-    struct Made {
-        SDL_Surface* whole = nullptr; // a picture made in one piece
-        bool ok = false;
-        std::string error;
-    };
-
-    // Makes one band (or the whole picture) of a job; safe on any thread, as bands write distinct
-    // rows of the job's picture and nothing else of it.
-    static Made make(const Task& t) {
-        const Job& j = *t.job;
-        Made m;
-        if (!j.unreadable.empty()) {
-            m.error = j.unreadable;
-            return m;
-        }
-        if (j.bands == 1) {
-            m.whole =
-                j.key.size == 0 ? IMG_Load(j.file.c_str()) : svg_from_text(j.text, j.key.size, j.key.size);
-            m.ok = m.whole != nullptr;
-            if (!m.ok) m.error = SDL_GetError();
-            return m;
-        }
-        // The band's rows, as an SVG whose view is just that strip, one pixel to the unit.
-        int r0 = j.height * t.band / j.bands, r1 = j.height * (t.band + 1) / j.bands;
-        const float* v = j.root.view;
-        double per_pixel = static_cast<double>(v[2]) / j.width;
-        std::string tag = "<svg" + j.root.other + " viewBox=\"" + number(v[0]) + " " +
-                          number(v[1] + r0 * per_pixel) + " " + number(v[2]) + " " +
-                          number((r1 - r0) * per_pixel) + "\" width=\"" + std::to_string(j.width) +
-                          "\" height=\"" + std::to_string(r1 - r0) + "\">";
-        SDL_Surface* band =
-            svg_from_text(j.text.substr(0, j.root.begin) + tag + j.text.substr(j.root.end), 0, 0);
-        if (band && band->format->format != SDL_PIXELFORMAT_RGBA32) {
-            SDL_Surface* converted = SDL_ConvertSurfaceFormat(band, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(band);
-            band = converted;
-        }
-        if (!band) {
-            m.error = SDL_GetError();
-            return m;
-        }
-        int rows = std::min(band->h, r1 - r0);
-        auto bytes = static_cast<std::size_t>(std::min(band->w, j.width)) * 4;
-        for (int y = 0; y < rows; ++y)
-            std::memcpy(static_cast<Uint8*>(j.surface->pixels) + (r0 + y) * j.surface->pitch,
-                        static_cast<const Uint8*>(band->pixels) + y * band->pitch, bytes);
-        SDL_FreeSurface(band);
-        m.ok = true;
-        return m;
-    }
-
-    // Records a made task on its job (the caller holds the lock in a build with threads).
-    static void record(const Task& t, Made m) {
-        Job& j = *t.job;
-        if (!m.ok && j.error.empty()) j.error = m.error.empty() ? "no picture" : m.error;
-        if (j.bands == 1) j.surface = m.whole;
-        if (--j.left == 0 && !j.error.empty() && j.surface) {
-            SDL_FreeSurface(j.surface);
-            j.surface = nullptr;
-        }
-    }
-
-    // Takes the next queued task of `job` (any job when null, and then none held back) off the
-    // queues, now before later.
-    bool pop(const Job* job, Task& out) {
-        for (auto* q : {&now, &later}) {
-            if (!job && holding && q == &later) break;
-            for (auto it = q->begin(); it != q->end(); ++it)
-                if (!job || it->job.get() == job) {
-                    out = std::move(*it);
-                    q->erase(it);
-                    return true;
-                }
-        }
-        return false;
-    }
-
-#if DOLLROOM_THREADS
-    void serve() {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            work.wait(lock, [&] { return stopping || !now.empty() || (!holding && !later.empty()); });
-            if (stopping) {
-                // SDL keeps each thread's error text; only its own threads free it by themselves.
-                SDL_TLSCleanup();
-                return;
-            }
-            Task t;
-            pop(nullptr, t);
-            lock.unlock();
-            run(std::move(t));
-            lock.lock();
-        }
-    }
-#endif
-};
-
-PictureMaker::PictureMaker(std::string assets, int workers) : impl_(std::make_unique<Impl>()) {
-    impl_->assets = std::move(assets);
+std::unique_ptr<PictureMaker> PictureMaker::make(std::string assets, int workers) {
 #ifdef __GLIBC__
-    // Pictures and bands are large and short-lived, and made on several threads. glibc would
-    // raise its mmap threshold after the first one is freed and keep the next ones in per-thread
-    // heaps that hold on to their pages (about 15% more peak memory); a fixed threshold keeps
-    // every large block mapped on its own and handed back when freed.
+    // Pictures and bands are large and short-lived, and may be made on several threads. glibc
+    // would raise its mmap threshold after the first one is freed and keep the next ones in
+    // per-thread heaps that hold on to their pages (about 15% more peak memory); a fixed threshold
+    // keeps every large block mapped on its own and handed back when freed.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-#if DOLLROOM_THREADS
-    impl_->workers = std::max(0, workers);
-    for (int i = 0; i < impl_->workers; ++i)
-        impl_->threads.emplace_back([m = impl_.get()] { m->serve(); });
-#else
-    (void)workers;
-#endif
-}
-
-PictureMaker::~PictureMaker() {
-#if DOLLROOM_THREADS
-    {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
-        impl_->stopping = true;
-        impl_->now.clear();
-        impl_->later.clear();
-    }
-    impl_->work.notify_all();
-    for (auto& t : impl_->threads)
-        t.join();
-#endif
+    if (workers > 0)
+        if (auto threaded = make_threaded_maker(assets, workers)) return threaded;
+    return make_inline_maker(std::move(assets));
 }
 
 int PictureMaker::default_workers() {
-#if DOLLROOM_THREADS
-    int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 0, 4);
-#else
-    return 0;
-#endif
-}
-
-void PictureMaker::request(const PictureKey& key, bool later) {
-    Impl& m = *impl_;
-    if (later && m.workers == 0) return;
-    {
-        [[maybe_unused]] auto lock = m.guard();
-        if (m.jobs.count(key)) return;
-        auto job = std::make_shared<Impl::Job>();
-        job->key = key;
-        job->file = m.assets.empty() ? key.path : m.assets + "/" + key.path;
-        m.jobs.emplace(key, job);
-        (later ? m.later : m.now).push_back({job});
-    }
-#if DOLLROOM_THREADS
-    m.work.notify_all();
-#endif
-}
-
-SDL_Surface* PictureMaker::take(const PictureKey& key, std::string& error) {
-    Impl& m = *impl_;
-    request(key);
-    [[maybe_unused]] auto lock = m.guard();
-    auto it = m.jobs.find(key);
-    std::shared_ptr<Impl::Job> job = it->second;
-    m.jobs.erase(it);
-    // The calling thread makes what is queued of this picture rather than wait idle.
-    for (Impl::Task t; job->left > 0;) {
-        if (m.pop(job.get(), t)) {
-#if DOLLROOM_THREADS
-            lock.unlock();
-#endif
-            m.run(std::move(t));
-#if DOLLROOM_THREADS
-            lock.lock();
-#endif
-            continue;
-        }
-#if DOLLROOM_THREADS
-        m.finished.wait(lock);
-#else
-        break; // everything of it ran above
-#endif
-    }
-    error = job->error;
-    SDL_Surface* s = job->surface;
-    job->surface = nullptr;
-    return s;
-}
-
-void PictureMaker::hold_later(bool hold) {
-    Impl& m = *impl_;
-    {
-        [[maybe_unused]] auto lock = m.guard();
-        m.holding = hold;
-    }
-#if DOLLROOM_THREADS
-    m.work.notify_all();
-#endif
-}
-
-void PictureMaker::forget() {
-    Impl& m = *impl_;
-    [[maybe_unused]] auto lock = m.guard();
-    m.now.clear();
-    m.later.clear();
-    m.jobs.clear(); // work still running keeps its job alive, which frees the picture after
+    return machine_workers();
 }
 
 } // namespace engine

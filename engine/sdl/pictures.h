@@ -2,22 +2,36 @@
 //
 // SVG art is rasterised with SDL_image at the drawn size, its longer side rounded up to a step of
 // about 6% (so a button that swells a little while held keeps its picture); other files load as
-// they are. A picture is asked for with request() and collected with take().
+// they are. A picture is asked for with request() and collected with take(). Only surfaces are
+// made here: the thread that owns the renderer turns them into textures.
 //
-// With worker threads (the DOLLROOM_THREADS build switch) requests start at once on the workers
-// and a large SVG is cut into bands of rows made side by side, so a frame that needs new pictures
-// waits for its slowest band rather than for every picture in turn. Requests marked `later` run
-// only when nothing asked for now is waiting. Without threads take() makes the picture on the
-// calling thread and `later` requests are dropped. Only surfaces are made here: the thread that
-// owns the renderer turns them into textures.
+// Two makers share this contract, chosen in one place (PictureMaker::make):
+// - the threaded one (desktop builds): requests start at once on worker threads, and a large SVG
+//   is cut into bands of rows made side by side, so a frame that needs new pictures waits for its
+//   slowest band rather than for every picture in turn;
+// - the inline one (the browser, and no workers): take() makes the picture on the calling thread,
+//   and pictures asked for `later` are made ahead of need in slices of rows, a few each frame,
+//   within the time work_ahead() is given.
+// Requests marked `later` run only when nothing asked for now is waiting.
+//
+// Files are refused, with a reason, before anything large is made of them: an SVG over
+// max_svg_bytes or with more than max_svg_numbers numbers (the rasteriser's time grows with its
+// path points), a PNG whose header says a side is over max_picture_side.
 #pragma once
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 namespace engine {
+
+// The longest side of any picture made, in pixels.
+constexpr int max_picture_side = 4096;
+// Bounds on an SVG file: its bytes and the numbers in it (coordinates, sizes, colours' digits).
+constexpr std::size_t max_svg_bytes = 1 << 20;
+constexpr std::size_t max_svg_numbers = 40000;
 
 struct PictureKey {
     std::string path; // relative to the assets folder
@@ -25,35 +39,51 @@ struct PictureKey {
     bool operator<(const PictureKey& o) const { return size != o.size ? size < o.size : path < o.path; }
 };
 
-// The key for drawing `path` with the longer side `pixels` long.
+// The key for drawing `path` with the longer side `pixels` long (at most max_picture_side; a
+// size that is no number counts as the smallest).
 PictureKey picture_key(const std::string& path, float pixels);
+
+// The root <svg> tag of an SVG's text: where it is, and its viewBox, width and height when they
+// are plain numbers.
+struct SvgRoot {
+    std::size_t begin = 0, end = 0; // the tag's text, "<svg" to ">" inclusive
+    std::string other;              // its attributes other than viewBox, width and height
+    bool has_view = false, has_size = false;
+    float view[4] = {};
+    float width = 0, height = 0;
+};
+
+// Finds and reads the root tag; false when there is none or it is cut short.
+bool parse_svg_root(const std::string& text, SvgRoot& root);
 
 class PictureMaker {
   public:
-    // `assets`: the folder keys are relative to; `workers`: threads to start (0: none).
-    PictureMaker(std::string assets, int workers);
-    PictureMaker(const PictureMaker&) = delete;
-    PictureMaker& operator=(const PictureMaker&) = delete;
-    // Waits for the work that is running; pictures not taken are freed.
-    ~PictureMaker();
-
-    // Starts making a picture unless it is already asked for.
-    void request(const PictureKey& key, bool later = false);
-    // The picture (waiting for it, or making it now), owned by the caller from here; null with
-    // `error` set when the file could not be made into one.
-    SDL_Surface* take(const PictureKey& key, std::string& error);
-    // Forgets every request not yet taken (the window changed size: new sizes are needed).
-    void forget();
-    // Holds `later` requests back until released (nothing of them runs meanwhile).
-    void hold_later(bool hold);
-
+    // The maker for this build: threaded with `workers` threads when the build has threads and
+    // `workers` is above 0, else the inline one. `assets`: the folder keys are relative to.
+    static std::unique_ptr<PictureMaker> make(std::string assets, int workers);
     // Worker threads this machine is given: one fewer than its cores, at most 4; 0 in a build
     // without threads.
     static int default_workers();
 
-  private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    PictureMaker() = default;
+    PictureMaker(const PictureMaker&) = delete;
+    PictureMaker& operator=(const PictureMaker&) = delete;
+    // Cancels what is not yet made and waits only for work already running; pictures not taken
+    // are freed.
+    virtual ~PictureMaker() = default;
+
+    // Starts making a picture unless it is already asked for.
+    virtual void request(const PictureKey& key, bool later = false) = 0;
+    // The picture (waiting for it, or making it now), owned by the caller from here; null with
+    // `error` set when the file could not be made into one.
+    virtual SDL_Surface* take(const PictureKey& key, std::string& error) = 0;
+    // Forgets every request not yet taken (the window changed size: new sizes are needed).
+    virtual void forget() = 0;
+    // Holds `later` requests back until released (nothing of them runs meanwhile).
+    virtual void hold_later(bool hold) = 0;
+    // Called once a frame by the thread that draws, after the frame: makes slices of pictures
+    // asked for later for about `seconds` (the inline maker; threads need no lending hand).
+    virtual void work_ahead(double seconds) { (void)seconds; }
 };
 
 } // namespace engine

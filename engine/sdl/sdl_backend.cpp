@@ -26,6 +26,8 @@ namespace {
 constexpr SDL_TouchID script_touch = 0x444f4c4c;
 constexpr int first_channels = 32;
 constexpr int max_channels = 256;
+// Time a frame lends to making pictures ahead of need where no worker threads do it (the browser).
+constexpr double work_ahead_seconds = 0.006;
 
 const char* const no_display =
     "no display found (DISPLAY and WAYLAND_DISPLAY are unset): run on a desktop, or use --headless";
@@ -87,6 +89,53 @@ void quiet_alsa() {
     if (auto set_handler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
         set_handler(say_nothing);
 #endif
+}
+
+// Whether a quad reaches further than a window's size beyond the window (w x h drawable pixels).
+bool far_outside(const SDL_Vertex (&v)[4], float w, float h) {
+    for (const SDL_Vertex& p : v)
+        if (!(p.position.x >= -w && p.position.x <= 2 * w && p.position.y >= -h && p.position.y <= 2 * h))
+            return true;
+    return false;
+}
+
+// The part of a quad inside the window, as a convex outline of up to 8 corners with their
+// texture coordinates (Sutherland-Hodgman against each edge); returns the corner count. An item
+// drawn far larger than the window is drawn as this part, so the renderer never sizes a buffer
+// by the whole item (the software one would ask for gigabytes).
+int clip_to_window(const SDL_Vertex (&quad)[4], float w, float h, SDL_Vertex (&out)[8]) {
+    SDL_Vertex poly[8], next[8];
+    int n = 4;
+    std::copy(quad, quad + 4, poly);
+    // Each edge as (axis, limit, keep below): x >= 0, x <= w, y >= 0, y <= h.
+    const struct {
+        bool y;
+        float limit;
+        bool below;
+    } edges[4] = {{false, 0, false}, {false, w, true}, {true, 0, false}, {true, h, true}};
+    for (const auto& e : edges) {
+        auto at = [&](const SDL_Vertex& p) { return e.y ? p.position.y : p.position.x; };
+        auto inside = [&](const SDL_Vertex& p) { return e.below ? at(p) <= e.limit : at(p) >= e.limit; };
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const SDL_Vertex& a = poly[i];
+            const SDL_Vertex& b = poly[(i + 1) % n];
+            if (inside(a)) next[m++] = a;
+            if (inside(a) != inside(b)) {
+                float t = (e.limit - at(a)) / (at(b) - at(a));
+                SDL_Vertex c = a;
+                c.position = {a.position.x + t * (b.position.x - a.position.x),
+                              a.position.y + t * (b.position.y - a.position.y)};
+                c.tex_coord = {a.tex_coord.x + t * (b.tex_coord.x - a.tex_coord.x),
+                               a.tex_coord.y + t * (b.tex_coord.y - a.tex_coord.y)};
+                next[m++] = c;
+            }
+        }
+        n = m;
+        std::copy(next, next + n, poly);
+    }
+    std::copy(poly, poly + n, out);
+    return n;
 }
 
 } // namespace
@@ -252,6 +301,9 @@ struct SdlBackend::Impl {
         static const float us[4] = {0, 1, 1, 0};
         static const float vs[4] = {0, 0, 1, 1};
         static const int indices[6] = {0, 1, 2, 0, 2, 3};
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        Vec2 out{static_cast<float>(ow), static_cast<float>(oh)};
         for (std::size_t k = 0; k < items.size(); ++k) {
             const DrawItem& item = items[k];
             if (item_textures[k] == textures.end()) continue;
@@ -264,7 +316,19 @@ struct SdlBackend::Impl {
                 v[i].color = {255, 255, 255, a};
                 v[i].tex_coord = {us[i], vs[i]};
             }
-            SDL_RenderGeometry(renderer, tex, v, 4, indices, 6);
+            if (!far_outside(v, out.x, out.y)) {
+                SDL_RenderGeometry(renderer, tex, v, 4, indices, 6);
+                continue;
+            }
+            SDL_Vertex part[8];
+            int n = clip_to_window(v, out.x, out.y, part);
+            int fan[18];
+            for (int i = 1; i + 1 < n; ++i) {
+                fan[3 * i - 3] = 0;
+                fan[3 * i - 2] = i;
+                fan[3 * i - 1] = i + 1;
+            }
+            if (n >= 3) SDL_RenderGeometry(renderer, tex, part, n, fan, 3 * (n - 2));
         }
     }
 
@@ -360,7 +424,7 @@ SdlBackend::SdlBackend(const SdlOptions& options) : impl_(std::make_unique<Impl>
         SDL_Quit();
         throw std::runtime_error("no window: " + why);
     }
-    m.pictures = std::make_unique<PictureMaker>(options.assets, PictureMaker::default_workers());
+    m.pictures = PictureMaker::make(options.assets, PictureMaker::default_workers());
     // Nothing is made ahead for later scenes until the first frame is on screen.
     m.pictures->hold_later(true);
     m.cancel_event = SDL_RegisterEvents(1);
@@ -430,6 +494,7 @@ void SdlBackend::draw(const std::vector<DrawItem>& items) {
     m.presented = true;
     m.present_seconds = static_cast<double>(SDL_GetPerformanceCounter() - before) /
                         static_cast<double>(SDL_GetPerformanceFrequency());
+    m.pictures->work_ahead(work_ahead_seconds);
 }
 
 void SdlBackend::open_renderer() {

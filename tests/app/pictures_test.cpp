@@ -1,12 +1,16 @@
-// Pictures for the SDL backend: sizes rounded to fine steps, large SVGs made in bands that come
-// out as the whole picture would, and files that cannot be pictures reported, not crashed on.
+// Pictures for the SDL backend: sizes rounded to fine steps, large SVGs made in bands (side by side
+// on workers, or in slices ahead of need) that come out as the whole picture would, and files that
+// cannot be pictures, or would cost too much to make, reported, not crashed on.
 #include "engine/sdl/pictures.h"
+#include "engine/sdl/sdl_backend.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 using engine::PictureKey;
@@ -19,9 +23,22 @@ TEST(Pictures, SvgSizesAreTheDrawnSizeRoundedUpToAboutSixPercent) {
         int size;
     };
     const Case cases[] = {
-        {"a.svg", 0.2f, 4},    {"a.svg", 63, 64},   {"a.svg", 83, 84},           {"a.svg", 94, 96},
-        {"a.svg", 97.4f, 100}, {"a.svg", 300, 304}, {"a.svg", 1728.0001f, 1728}, {"a.svg", 1729, 1792},
-        {"a.svg", 9000, 4096}, {"A.SVG", 83, 84},   {"a.png", 300, 0}, // drawn as the file is
+        {"a.svg", 0.2f, 4},
+        {"a.svg", 63, 64},
+        {"a.svg", 83, 84},
+        {"a.svg", 94, 96},
+        {"a.svg", 97.4f, 100},
+        {"a.svg", 300, 304},
+        {"a.svg", 1728.0001f, 1728},
+        {"a.svg", 1729, 1792},
+        {"a.svg", 9000, 4096},
+        {"A.SVG", 83, 84},
+        {"a.png", 300, 0}, // drawn as the file is
+        // Sizes no picture can have: the cap, or the smallest.
+        {"a.svg", 1e12f, 4096},
+        {"a.svg", std::numeric_limits<float>::infinity(), 4096},
+        {"a.svg", -5, 4},
+        {"a.svg", std::nanf(""), 4},
     };
     for (const auto& c : cases) {
         PictureKey k = engine::picture_key(c.path, c.pixels);
@@ -65,48 +82,159 @@ int channel_difference(Uint32 a, Uint32 b) {
 } // namespace
 
 TEST(Pictures, ABandedPictureIsTheWholePicture) {
-    if (PictureMaker::default_workers() == 0) GTEST_SKIP() << "a build without threads makes no bands";
     // The menu's background: gradients, stripes and dots over the full width and height.
     const PictureKey key{"art/main/background.svg", 1728};
-    PictureMaker whole(DOLLROOM_ASSETS, 0), banded(DOLLROOM_ASSETS, 5);
-    Pixels a = take(whole, key), b = take(banded, key);
-    ASSERT_EQ(b.w, 1728);
-    ASSERT_EQ(b.h, 720);
-    ASSERT_EQ(a.h, b.h);
-    ASSERT_GE(a.w, b.w); // the whole one may have a column more, from the loader's rounding
-    long long off = 0;
-    for (int y = 0; y < b.h; ++y)
-        for (int x = 0; x < b.w; ++x) {
-            int d = channel_difference(a.p[static_cast<std::size_t>(y * a.w + x)],
-                                       b.p[static_cast<std::size_t>(y * b.w + x)]);
-            off += d > 2;
+    auto whole = PictureMaker::make(DOLLROOM_ASSETS, 0);
+    Pixels a = take(*whole, key);
+    // Bands side by side on workers, and slices made ahead of need a few at a time.
+    for (int workers : {5, 0}) {
+        if (workers > 0 && PictureMaker::default_workers() == 0) continue; // a build without threads
+        auto banded = PictureMaker::make(DOLLROOM_ASSETS, workers);
+        if (workers == 0) {
+            banded->request(key, true);
+            for (int i = 0; i < 200; ++i)
+                banded->work_ahead(0); // one slice each
         }
-    // A band out of place by even a fraction of a pixel changes every edge it crosses; what is
-    // left are a few edge pixels shaded a little differently (about 200 of 1.2 million here).
-    EXPECT_LT(off, b.w * b.h / 1000) << "pixels that differ by more than rounding";
+        Pixels b = take(*banded, key);
+        ASSERT_EQ(b.w, 1728) << workers << " workers";
+        ASSERT_EQ(b.h, 720);
+        ASSERT_EQ(a.h, b.h);
+        ASSERT_GE(a.w, b.w); // the whole one may have a column more, from the loader's rounding
+        long long off = 0;
+        for (int y = 0; y < b.h; ++y)
+            for (int x = 0; x < b.w; ++x) {
+                int d = channel_difference(a.p[static_cast<std::size_t>(y * a.w + x)],
+                                           b.p[static_cast<std::size_t>(y * b.w + x)]);
+                off += d > 2;
+            }
+        // A band out of place by even a fraction of a pixel changes every edge it crosses; what
+        // is left are a few edge pixels shaded a little differently (about 200 of 1.2 million here
+        // in 5 bands; thin slices have more seams).
+        EXPECT_LT(off, b.w * b.h / 200) << workers << " workers: pixels that differ by more than rounding";
+    }
 }
 
-TEST(Pictures, FilesThatAreNoPicturesSayWhyAndWorkInFlightIsFreed) {
+TEST(Pictures, FilesThatAreNoPicturesOrTooCostlySayWhyAndWorkInFlightIsFreed) {
     auto dir = std::filesystem::temp_directory_path() /
                ("dollroom_pictures_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "broken.svg") << "<svg viewBox=\"0 0 10 10\" width=\"10\" height=\"10\"><rect";
     std::ofstream(dir / "not.png") << "no picture";
+    // Parses to no size, which SDL_image answers with an error and a leak of its own.
+    std::ofstream(dir / "sizeless.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>";
+    // A PNG whose header says 20000x20000 (1.6 GB decoded); nothing after the header is read.
+    const unsigned char bomb[] = {0x89, 'P', 'N', 'G',  '\r', '\n', 0x1a, '\n', 0,    0, 0, 13, 'I', 'H', 'D',
+                                  'R',  0,   0,   0x4e, 0x20, 0,    0,    0x4e, 0x20, 8, 6, 0,  0,   0};
+    std::ofstream(dir / "bomb.png", std::ios::binary).write(reinterpret_cast<const char*>(bomb), sizeof bomb);
+    {
+        std::ofstream huge(dir / "huge.svg");
+        huge << "<svg viewBox=\"0 0 10 10\" width=\"10\" height=\"10\"><!-- "
+             << std::string(engine::max_svg_bytes, 'x') << " --></svg>";
+        std::ofstream tangle(dir / "tangle.svg");
+        tangle << "<svg viewBox=\"0 0 10 10\" width=\"10\" height=\"10\"><path d=\"M0 0";
+        for (std::size_t i = 0; i < engine::max_svg_numbers / 2; ++i)
+            tangle << "L" << i % 10 << " " << (i * 7) % 10;
+        tangle << "Z\"/></svg>";
+    }
     std::ifstream big(std::string(DOLLROOM_ASSETS) + "/art/main/background.svg");
     std::ofstream(dir / "big.svg") << big.rdbuf();
+    struct Case {
+        const char* path;
+        int size;
+        const char* why; // a part of the reason
+    };
+    const Case cases[] = {
+        {"gone.svg", 64, "cannot read"},
+        {"gone.png", 0, ""},
+        {"not.png", 0, ""},
+        {"sizeless.svg", 64, ""},
+        {"bomb.png", 0, "20000x20000 pixels, over the limit of 4096"},
+        {"huge.svg", 64, "bytes, over the limit of 1048576"},
+        {"tangle.svg", 4096, "numbers, over the limit of 40000"},
+    };
     for (int workers : {0, 3}) {
-        PictureMaker maker(dir.string(), workers);
-        for (const char* path : {"gone.svg", "gone.png", "not.png"}) {
+        auto maker = PictureMaker::make(dir.string(), workers);
+        for (const Case& c : cases) {
             std::string error;
-            EXPECT_EQ(maker.take({path, path[5] == 's' ? 64 : 0}, error), nullptr) << path;
-            EXPECT_FALSE(error.empty()) << path;
+            SDL_Surface* s = maker->take({c.path, c.size}, error);
+            EXPECT_EQ(s, nullptr) << c.path;
+            if (s) SDL_FreeSurface(s);
+            EXPECT_FALSE(error.empty()) << c.path;
+            EXPECT_NE(error.find(c.why), std::string::npos) << c.path << ": " << error;
         }
         // Asked for and never taken, or forgotten while being made: nothing leaks.
-        maker.request({"big.svg", 1024});
-        maker.request({"big.svg", 2048}, true);
-        maker.request({"broken.svg", 64});
-        maker.forget();
-        maker.request({"big.svg", 512});
+        maker->request({"big.svg", 1024});
+        maker->request({"big.svg", 2048}, true);
+        maker->request({"broken.svg", 64});
+        maker->forget();
+        maker->request({"big.svg", 512});
+        maker->request({"big.svg", 1536}, true);
+        maker->work_ahead(0); // begun ahead of need, never finished
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Pictures, TheRootTagIsReadOnlyWhenWhole) {
+    struct Case {
+        const char* text;
+        bool found, has_view, has_size;
+    };
+    const Case cases[] = {
+        {"<svg viewBox=\"0 0 4 2\" width=\"40\" height=\"20px\">", true, true, true},
+        {"<?xml?><svgx/><svg\nwidth='4' height='2'/>", true, false, true},
+        {"<svg viewBox=\"0 0 0 2\" width=\"1e999\" height=\"-2\">", true, false, false},
+        {"<svg viewBox=\"0 0 4 2\" width=\"40\"", false, false, false},
+        {"<svg width=40>", false, false, false},
+        {"<svg", false, false, false},
+        {"", false, false, false},
+    };
+    for (const Case& c : cases) {
+        engine::SvgRoot root;
+        EXPECT_EQ(engine::parse_svg_root(c.text, root), c.found) << c.text;
+        if (!c.found) continue;
+        EXPECT_EQ(root.has_view, c.has_view) << c.text;
+        EXPECT_EQ(root.has_size, c.has_size) << c.text;
+    }
+}
+
+TEST(Pictures, AnItemFarLargerThanTheWindowIsDrawnAsItsVisiblePart) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("dollroom_far_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    engine::SdlOptions o;
+    o.headless = true;
+    o.width = 320;
+    o.height = 200;
+    o.assets = DOLLROOM_TEST_DATA;
+    engine::SdlBackend backend(o);
+    std::string square = "art/square.svg";
+    const float nan = std::nanf("");
+    struct Case {
+        const char* what;
+        float x0, y0, x1, y1; // corners of the drawn square
+        Uint32 centre;        // the window's middle pixel, RGBA bytes
+    };
+    const Case cases[] = {
+        // The square's pink fill; the renderer would ask for a buffer of the whole square.
+        {"two million pixels wide", -1e6f, -1e6f, 1e6f + 320, 1e6f + 200, 0xffbb88ffu},
+        {"off the window", 1e7f, 1e7f, 1e8f, 1e8f, 0xfff2ecfdu},
+        {"at no number", nan, 0, 320, nan, 0xfff2ecfdu}, // the background only
+    };
+    for (const Case& c : cases) {
+        engine::DrawItem item;
+        item.image = &square;
+        item.corners[0] = {c.x0, c.y0};
+        item.corners[1] = {c.x1, c.y0};
+        item.corners[2] = {c.x1, c.y1};
+        item.corners[3] = {c.x0, c.y1};
+        item.pixel_size = {c.x1 - c.x0, c.y1 - c.y0};
+        backend.draw({item});
+        std::string error;
+        ASSERT_TRUE(backend.screenshot((dir / "shot.png").string(), error)) << error;
+        auto reader = PictureMaker::make(dir.string(), 0);
+        Pixels shot = take(*reader, {"shot.png", 0});
+        ASSERT_EQ(shot.w, 320) << c.what;
+        EXPECT_EQ(shot.p[static_cast<std::size_t>(100 * shot.w + 160)], c.centre) << c.what;
     }
     std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,55 @@
+// One picture being made, shared by the two makers (pictures.h): reading and checking the file,
+// cutting a large SVG into bands of rows, making one band (or the whole picture), and recording
+// it. The makers decide where and when each step runs; nothing here locks or waits.
+#pragma once
+
+#include "engine/sdl/pictures.h"
+
+#include <string>
+
+namespace engine {
+
+// How a large picture is cut: pictures of at least `from_pixels` pixels into up to `most` bands,
+// each of at least `min_rows` rows and, when `band_pixels` is above 0, of about that many pixels.
+struct BandPlan {
+    int from_pixels = 0;
+    int most = 1;
+    int min_rows = 48;
+    int band_pixels = 0;
+};
+
+struct PictureJob {
+    PictureKey key;
+    std::string file;
+    std::string text; // an SVG's text, shared by its bands
+    SvgRoot root;
+    int width = 0, height = 0; // a banded picture's size
+    int bands = 1;
+    int left = 1; // tasks not yet done: the first, which reads the file, then each band
+    SDL_Surface* surface = nullptr;
+    std::string error;
+    std::string refused; // why the file cannot be made into a picture
+
+    PictureJob(PictureKey k, const std::string& assets);
+    PictureJob(const PictureJob&) = delete;
+    PictureJob& operator=(const PictureJob&) = delete;
+    ~PictureJob();
+
+    // Reads and checks the file and decides the bands (the first task, before any band exists).
+    void prepare(const BandPlan& plan);
+
+    // One band (or the whole picture) made; safe on any thread, as bands write distinct rows of
+    // the job's picture and nothing else of it.
+    struct Made {
+        SDL_Surface* whole = nullptr; // a picture made in one piece
+        bool ok = false;
+        std::string error;
+    };
+    Made make(int band) const;
+    // Records a made band (the caller holds whatever guards the job); true when it was the last.
+    bool record(Made m);
+    // The finished picture, handed over with `error` set when there is none.
+    SDL_Surface* hand_over(std::string& why);
+};
+
+} // namespace engine
