@@ -116,7 +116,8 @@ void TouchButtonCore::retire_slid_off_presses() {
     // A retired press finds its number gone at its next step and ends without a sound: it has
     // played its slide-off already, and a release off the button plays nothing.
     for (const auto& c : object().components())
-        if (auto* b = dynamic_cast<TouchButtonCore*>(c.get()); b && b->press_ != 0 && b->slid_off_) b->press_ = 0;
+        if (auto* b = dynamic_cast<TouchButtonCore*>(c.get()); b && b->press_ != 0 && b->slid_off_)
+            b->press_ = 0;
 }
 
 void TouchButtonCore::send(const std::string& message) {
