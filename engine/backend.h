@@ -9,6 +9,8 @@
 #include "engine/input.h"
 #include "engine/math.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,20 @@ struct DrawItem {
     Vec2 corners[4];
     float alpha = 1;
     Vec2 pixel_size; // the size it is drawn at, for rasterising vector art
+};
+
+// Whether a picture is drawn at a point: the answer of Backend::opacity.
+enum class Opacity { unknown, clear, opaque };
+
+// A coarse map of where a picture is drawn: `width` x `height` cells, row by row from the top
+// left, each 1 where the picture is drawn (not transparent) somewhere in the cell.
+struct AlphaMask {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> cells;
+    // The cell under (u, v), the fractions of the picture's width and height from its top left;
+    // unknown for an empty mask, clear outside the picture.
+    Opacity at(Vec2 uv) const;
 };
 
 class Backend {
@@ -36,6 +52,10 @@ class Backend {
     // Pictures likely to be drawn soon (the opening frame of a scene): a backend may start making
     // them now, before anything else when `soon`, else when it has nothing else to do.
     virtual void prefetch(const std::vector<DrawItem>& /*items*/, bool /*soon*/) {}
+    // Whether the picture `image` (a DrawItem's) is drawn at (u, v), the fractions of its width and
+    // height from its top left. Asked when a touch begins; unknown when the backend keeps no mask
+    // of that picture (not drawn yet, or a backend without masks): the collider alone decides.
+    virtual Opacity opacity(const std::string& /*image*/, Vec2 /*uv*/) const { return Opacity::unknown; }
     virtual AudioOut& audio() = 0;
     // Hands an address to the system's store or browser; false when that failed.
     virtual bool open_url(const std::string& url) = 0;
@@ -49,6 +69,10 @@ class NullBackend : public Backend, public AudioOut {
     void push(InputEvent e) { pending_.push_back(e); }
     void set_screen_size(Vec2 size) { size_ = size; }
     void set_url_result(bool ok) { url_ok_ = ok; }
+    // Gives a picture a mask, as a backend that draws it would keep: rows from the top, '#' for a
+    // drawn cell and anything else for a clear one. Pictures without one answer unknown.
+    void set_mask(const std::string& image, const std::vector<std::string>& rows);
+    Opacity opacity(const std::string& image, Vec2 uv) const override;
 
     void poll(std::vector<InputEvent>& events, bool& quit) override;
     Vec2 screen_size() const override { return size_; }
@@ -87,6 +111,7 @@ class NullBackend : public Backend, public AudioOut {
     Vec2 size_;
     std::vector<InputEvent> pending_;
     bool url_ok_ = true;
+    std::map<std::string, AlphaMask> masks_;
 };
 
 } // namespace engine

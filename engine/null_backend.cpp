@@ -2,6 +2,21 @@
 
 namespace engine {
 
+void NullBackend::set_mask(const std::string& image, const std::vector<std::string>& rows) {
+    AlphaMask m;
+    m.height = static_cast<int>(rows.size());
+    m.width = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+    for (const std::string& row : rows)
+        for (int x = 0; x < m.width; ++x)
+            m.cells.push_back(x < static_cast<int>(row.size()) && row[x] == '#' ? 1 : 0);
+    masks_[image] = std::move(m);
+}
+
+Opacity NullBackend::opacity(const std::string& image, Vec2 uv) const {
+    auto it = masks_.find(image);
+    return it == masks_.end() ? Opacity::unknown : it->second.at(uv);
+}
+
 void NullBackend::poll(std::vector<InputEvent>& events, bool&) {
     events.insert(events.end(), pending_.begin(), pending_.end());
     pending_.clear();

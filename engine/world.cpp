@@ -5,8 +5,8 @@
 #include "engine/sprite.h"
 
 #include <algorithm>
+#include <array>
 #include <iostream>
-#include <tuple>
 #include <unordered_map>
 
 namespace engine {
@@ -169,52 +169,70 @@ void World::run_setups() {
 
 namespace {
 
-// Where an object's own picture stands in the drawing order (see sprite.h), for telling apart
-// colliders that a ray meets at the same distance.
-struct DrawRank {
-    std::int64_t layer = std::numeric_limits<std::int64_t>::min();
-    std::int64_t in_canvas = 0;
-    std::int64_t sub = 0;
-    friend bool operator<(const DrawRank& a, const DrawRank& b) {
-        return std::tie(a.layer, a.in_canvas, a.sub) < std::tie(b.layer, b.in_canvas, b.sub);
-    }
-};
-
-DrawRank draw_rank(const Object& o) {
-    DrawRank r;
+// Where an object's own picture stands in the drawing order (see sprite.h): canvas or sprite
+// order, whether it is on a canvas, its sprite order there. Without a picture or a canvas, under
+// everything.
+std::array<std::int64_t, 3> draw_rank(const Object& o) {
     auto* sprite = o.get<Sprite>();
     const std::int64_t own = sprite ? sprite->order : 0;
     for (const Object* up = &o; up; up = up->parent())
         if (auto* canvas = up->get<Canvas>(); canvas && canvas->enabled()) return {canvas->order, 1, own};
-    if (sprite) r = {own, 0, 0};
-    return r;
+    if (sprite) return {own, 0, 0};
+    return {std::numeric_limits<std::int64_t>::min(), 0, 0};
 }
 
 } // namespace
+
+bool World::drawn_at(const Object& o, Vec2 position, const Camera::ScreenMap& to_screen) const {
+    auto* sprite = o.get<Sprite>();
+    const auto* f = sprite && sprite->enabled() && sprite->alpha > 0 ? sprite->frame() : nullptr;
+    if (!f) return false;
+    // The picture's top left corner and its two edges from there, in window pixels, as drawn.
+    const Mat4 m = o.world_matrix();
+    const float hw = f->size.x / 2, hh = f->size.y / 2;
+    const Vec2 c0 = to_screen(m.point({-hw, hh, 0}));
+    const Vec2 c1 = to_screen(m.point({hw, hh, 0}));
+    const Vec2 c3 = to_screen(m.point({-hw, -hh, 0}));
+    const Vec2 a{c1.x - c0.x, c1.y - c0.y}, b{c3.x - c0.x, c3.y - c0.y};
+    const float det = a.x * b.y - a.y * b.x;
+    if (std::abs(det) < 1e-6f) return false;
+    // A fingertip covers more than a point: the picture counts as under it when it is drawn at
+    // the point or a little way round it (a hundredth of the screen's height).
+    const float r = 0.012f * backend_.screen_size().y;
+    const Vec2 around[] = {{0, 0}, {r, 0}, {-r, 0}, {0, r}, {0, -r}};
+    for (Vec2 d : around) {
+        const Vec2 p{position.x + d.x - c0.x, position.y + d.y - c0.y};
+        const Vec2 uv{(p.x * b.y - p.y * b.x) / det, (a.x * p.y - a.y * p.x) / det};
+        if (backend_.opacity(f->image, uv) == Opacity::opaque) return true;
+    }
+    return false;
+}
 
 Object* World::pointer_target(Vec2 position) const {
     Camera* cam = main_camera();
     if (!cam || !scene_) return nullptr;
     const Ray ray = cam->screen_ray(position);
-    auto hit = raycast(ray, std::numeric_limits<float>::infinity());
-    if (!hit) return nullptr;
-    // Colliders at the nearest distance (things standing side by side in one plane, as placed
-    // items do): the one drawn on top takes the pointer, as the player sees it.
-    constexpr float same = 1e-4f;
-    Object* best = &hit->collider->object();
-    DrawRank best_rank = draw_rank(*best);
+    const Camera::ScreenMap to_screen = cam->screen_map();
+    // Every collider under the pointer, with where its picture stands and whether it is drawn
+    // under the finger; pick() chooses.
+    std::vector<Object*> objects;
+    std::vector<PickHit> hits;
     for (auto& o : scene_->all_) {
-        if (!o->active_in_hierarchy_ || o.get() == best) continue;
-        auto* box = o->get<BoxCollider>();
-        if (!box || !box->enabled()) continue;
-        auto d = box->raycast(ray, hit->distance + same);
-        if (!d) continue;
-        if (DrawRank rank = draw_rank(*o); best_rank < rank) {
-            best = o.get();
-            best_rank = rank;
+        if (!o->active_in_hierarchy_) continue;
+        std::optional<float> nearest;
+        for (auto& c : o->components_) {
+            auto* box = dynamic_cast<BoxCollider*>(c.get());
+            if (!box || !box->enabled()) continue;
+            if (auto d = box->raycast(ray, std::numeric_limits<float>::infinity());
+                d && (!nearest || *d < *nearest))
+                nearest = d;
         }
+        if (!nearest) continue;
+        objects.push_back(o.get());
+        hits.push_back({*nearest, draw_rank(*o), drawn_at(*o, position, to_screen)});
     }
-    return best;
+    auto chosen = pick(hits);
+    return chosen ? objects[*chosen] : nullptr;
 }
 
 void World::deliver_pointers() {

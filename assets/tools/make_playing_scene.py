@@ -806,7 +806,7 @@ def add_answers(objects):
             path = f"{cat.name} Items/{item.name}"
             answer_item(path, find_object(objects, path))
         for button in find_object(objects, button_row_path(cat.name))["children"]:
-            button["components"].append({"type": "item_button_feedback", "no_sound": audio("No")})
+            button["components"].append({"type": "item_button_feedback"})
 
     paged_row(find_object(objects, "main grid/main grid buttons"), ROW_PAGE)
     paged_row(find_object(objects, button_row_path("Kitchen")), KITCHEN_PAGE)
@@ -819,7 +819,17 @@ def add_answers(objects):
         # A little behind the items, so that an item over the doll is the one a touch takes.
         doll["components"] += [box(w * 0.8, h * 0.95, center=(0, 0, 0.3)),
                                tap_reaction(DOLL_REACTION)]
+    touch_answers(objects)
     return objects
+
+
+# ---- one touch, one answer ----
+
+def touch_answers(objects):
+    """A press past an item's cap plays the "no" alone, not the click of a placement."""
+    for cat in OBJECT_CATEGORIES:
+        spawner_component = component(find_object(objects, cat.name + " Spawner"), "item_prefab")
+        spawner_component["refused_sound"] = audio("No")
 
 
 # ---- a script that places one of every item ----

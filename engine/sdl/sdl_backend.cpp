@@ -1,5 +1,6 @@
 #include "engine/sdl/sdl_backend.h"
 
+#include "engine/sdl/alpha_masks.h"
 #include "engine/sdl/pictures.h"
 
 #include <SDL.h>
@@ -157,6 +158,7 @@ struct SdlBackend::Impl {
     std::map<PictureKey, SDL_Texture*> textures; // null: tried and failed (reported once)
     using TextureSlot = std::map<PictureKey, SDL_Texture*>::iterator;
     std::vector<TextureSlot> item_textures; // each item's entry in textures (end(): not drawn)
+    AlphaMasks masks;                       // where each picture made so far is drawn, for hit testing
     std::vector<DrawItem> last_frame;
     double present_seconds = 0;
     bool presented = false; // a frame has been shown
@@ -283,6 +285,7 @@ struct SdlBackend::Impl {
             const PictureKey& key = slot->first;
             std::string error;
             SDL_Surface* surface = pictures->take(key, error);
+            if (surface) masks.note(key.path, surface);
             SDL_Texture* tex = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
             if (surface) SDL_FreeSurface(surface);
             if (tex)
@@ -475,6 +478,10 @@ void SdlBackend::poll(std::vector<InputEvent>& events, bool& quit) {
         if (m.translate(ev, e)) events.push_back(e);
     }
     if (m.quit) quit = true;
+}
+
+Opacity SdlBackend::opacity(const std::string& image, Vec2 uv) const {
+    return impl_->masks.at(image, uv);
 }
 
 Vec2 SdlBackend::screen_size() const {

@@ -47,6 +47,8 @@ class SdlBackend : public Backend, public AudioOut {
     void poll(std::vector<InputEvent>& events, bool& quit) override;
     Vec2 screen_size() const override;
     void draw(const std::vector<DrawItem>& items) override;
+    // From a coarse mask of each picture, taken when it first became a texture (alpha_masks.h).
+    Opacity opacity(const std::string& image, Vec2 uv) const override;
     AudioOut& audio() override { return *this; }
     // SDL_OpenURL in a window; headless runs only record the address and report success.
     bool open_url(const std::string& url) override;

@@ -8,6 +8,7 @@
 #include "engine/world.h"
 #include "game/placed_items/drag.h"
 #include "game/placed_items/spawning.h"
+#include "game/placed_items/tap_reaction.h"
 #include "game/placed_items/wiggle.h"
 #include "game/touch_button/touch_button.h"
 
@@ -24,6 +25,9 @@ constexpr double pop_time = 0.22;
 constexpr double lift_time = 0.1;
 constexpr double settle_time = 0.18;
 constexpr const char* shadow_name = "Shadow";
+// How far above the shared counter a held item's canvas stands: placements made while it is held
+// (a few in a frame at most) stay under it until the next drag step lifts it again.
+constexpr std::int32_t held_margin = 100;
 
 // The item number k of a spawner handler name "item_k", or 0.
 int item_number(std::string_view handler) {
@@ -53,12 +57,15 @@ void item_feedback::scene_start() {
     drag_ = object().get<Drag>();
     if (!drag_) return;
     drag_->ActionDownEvent.add([this] { picked_up(); });
+    drag_->ActionMoveEvent.add([this] { moved(); });
     drag_->ActionUpEvent.add([this] { dropped(); });
 }
 
 void item_feedback::on_enable() {
     // Shown (or just made as a copy) and not in a finger: at rest, without its shadow.
     if (held()) return;
+    settle_order();
+    sound_waits_ = false;
     object().set_local_scale(rest_scale);
     if (engine::Object* s = shadow(false)) s->set_active(false);
 }
@@ -108,21 +115,57 @@ void item_feedback::pop() {
 
 void item_feedback::picked_up() {
     if (!is_active_and_enabled()) return;
-    if (pick_up_sound) pick_up_sound->play();
+    // A tap on an item that answers taps is answered by its reaction alone.
+    sound_waits_ = object().get<tap_reaction>() != nullptr;
+    if (pick_up_sound && !sound_waits_) pick_up_sound->play();
     if (engine::Object* s = shadow(true)) s->set_active(true);
+    keep_on_top();
     scale_to(lift, lift_time);
+}
+
+void item_feedback::moved() {
+    if (!is_active_and_enabled() || !held()) return;
+    keep_on_top();
+    if (!sound_waits_) return;
+    // The item follows the finger: once it has gone further than a tap may, this is a drag.
+    auto* reaction = object().get<tap_reaction>();
+    const engine::Vec3 d = object().world_position() - drag_->old_position;
+    if (reaction && d.x * d.x + d.y * d.y <= reaction->tap_distance * reaction->tap_distance) return;
+    sound_waits_ = false;
+    if (pick_up_sound) pick_up_sound->play();
 }
 
 void item_feedback::dropped() {
     if (!is_active_and_enabled()) return;
-    if (drop_sound) drop_sound->play();
+    settle_order();
+    if (drop_sound && !sound_waits_) drop_sound->play();
+    sound_waits_ = false;
     if (engine::Object* s = shadow(false)) s->set_active(false);
     scale_to(1, settle_time);
 }
 
+void item_feedback::keep_on_top() {
+    auto* canvas = object().get<engine::Canvas>();
+    if (!canvas) return;
+    if (!rest_order_ || canvas->order != held_order_) rest_order_ = canvas->order;
+    if (held_order_ <= item_prefab::order || canvas->order != held_order_)
+        held_order_ = item_prefab::order + held_margin;
+    canvas->order = held_order_;
+}
+
+void item_feedback::settle_order() {
+    if (!rest_order_) return;
+    if (auto* canvas = object().get<engine::Canvas>(); canvas && canvas->order == held_order_)
+        canvas->order = *rest_order_;
+    rest_order_.reset();
+}
+
+std::optional<std::int32_t> item_feedback::resting_order() const {
+    return rest_order_;
+}
+
 void item_button_feedback::describe(engine::ComponentInfo<item_button_feedback>& info) {
-    info.field("no_sound", &item_button_feedback::no_sound)
-        .field("shake_degrees", &item_button_feedback::shake_degrees)
+    info.field("shake_degrees", &item_button_feedback::shake_degrees)
         .field("shake_time", &item_button_feedback::shake_time);
 }
 
@@ -138,7 +181,6 @@ void item_button_feedback::pressed(touch_button::TouchButton& button) {
     const int k = item_number(button.TouchUp);
     if (!spawner || k == 0) return;
     if (spawner->presses(k) > spawner->max_item_limit_number) {
-        if (no_sound) no_sound->play();
         if (!shaking_ && object().active_in_hierarchy())
             start(wiggle(&object(), object().rotation().z, shake_degrees, 3, shake_time, &shaking_));
         return;

@@ -1,13 +1,16 @@
 // How the room answers a child's finger on its items, by listening and never by taking part:
 //
 //   item_feedback         on a placed item: it listens to the item's Drag notifications. Taken
-//                         up, the item lifts (a little larger, its shadow shown) with a soft
-//                         pick-up sound; let go, it settles back with a drop sound. pop() is the
+//                         up, the item lifts (a little larger, its shadow shown, drawn above every
+//                         placed item while it is held) with a soft pick-up sound; let go, it
+//                         settles back to its place in the drawing order with a drop sound. On an
+//                         item that answers a tap (tap_reaction) the two sounds wait until the
+//                         finger has travelled: a tap plays the reaction alone. pop() is the
 //                         short grow-in of an item that has just been placed.
 //   item_button_feedback  on an item button: it listens to the button's completed presses and
 //                         reads the spawner's answer. An accepted press pops the item that the
 //                         spawner showed and lifted; a press refused because the item's cap is
-//                         reached gets a gentle "no": the button shakes and a muted sound plays.
+//                         reached shakes the button (the spawner plays its "no").
 //
 // A copy of an item (each later placement makes one) carries its own item_feedback and starts
 // at rest, also when the template was copied in the middle of a lift or a pop.
@@ -19,6 +22,8 @@
 #include "engine/registry.h"
 #include "game/touch_button/touch_button.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -46,28 +51,38 @@ class item_feedback : public engine::Component {
 
     // Grows the item in from 0.8 of its size, with a slight overshoot, over about 0.2 s.
     void pop();
+    // While the item is held above the others: its canvas order under the lift, which a copy of
+    // it takes.
+    std::optional<std::int32_t> resting_order() const;
 
     void scene_start() override;
     void on_enable() override;
 
   private:
     void picked_up();
+    void moved();
     void dropped();
+    // Keeps the held item's canvas above the shared counter (a placement or lift meanwhile gives
+    // out a new value, which becomes its resting order), and puts it back when it is let go.
+    void keep_on_top();
+    void settle_order();
     void scale_to(float factor, double seconds);
     bool held() const;
     // The shadow child, made on the item's first lift: most placed items are never lifted, and a
     // room holds many of them.
     engine::Object* shadow(bool make);
     Drag* drag_ = nullptr;
+    bool sound_waits_ = false; // the pick-up sound waits for the finger to travel
+    std::optional<std::int32_t> rest_order_;
+    std::int32_t held_order_ = 0;
 };
 
 class item_button_feedback : public engine::Component {
   public:
     static void describe(engine::ComponentInfo<item_button_feedback>& info);
 
-    engine::AudioSource* no_sound = nullptr; // "no_sound": the muted sound of a refused press
-    float shake_degrees = 12;                // "shake_degrees": widest turn of the shake
-    float shake_time = 0.35f;                // "shake_time": seconds
+    float shake_degrees = 12; // "shake_degrees": widest turn of the shake
+    float shake_time = 0.35f; // "shake_time": seconds
 
     void scene_start() override;
 

@@ -6,6 +6,7 @@
 #include "engine/sprite.h"
 #include "engine/world.h"
 #include "game/placed_items/drag.h"
+#include "game/placed_items/item_feedback.h"
 
 #include <array>
 #include <string>
@@ -64,6 +65,11 @@ void copy_of(engine::World& world, const engine::Object& original) {
     // landing switches only the template's back on, so the copy would stay ungrabbable for ever.
     if (auto* drag = original.get<Drag>(); drag && drag->returning())
         if (auto* box = copy.get<engine::BoxCollider>()) box->set_enabled(true);
+    // A template copied while a finger holds it is drawn above everything for as long as it is
+    // held; the copy, at rest, takes its place in the drawing order under that lift.
+    if (auto* feedback = original.get<item_feedback>())
+        if (auto order = feedback->resting_order())
+            if (auto* canvas = copy.get<engine::Canvas>()) canvas->order = *order;
 }
 
 } // namespace
@@ -72,6 +78,7 @@ void item_prefab::describe(engine::ComponentInfo<item_prefab>& info) {
     describe_items(info);
     info.field("max_item_limit_number", &item_prefab::max_item_limit_number);
     describe_sounds(info);
+    info.field("refused_sound", &item_prefab::refused_sound);
 }
 
 std::int32_t item_prefab::*item_prefab::counter(int k) {
@@ -96,11 +103,16 @@ engine::Object* item_prefab::item(int k) const {
 }
 
 void item_prefab::place(int k) {
-    click(*this, k);
     std::int32_t& presses = this->*counter(k);
+    // A refused press must not sound like a placement: with a refused sound it plays that alone.
+    const bool refused = presses >= max_item_limit_number;
+    if (refused && refused_sound)
+        refused_sound->play();
+    else
+        click(*this, k);
     ++presses;
     // Raised before the comparison: with a cap of N, presses 1 to N are accepted.
-    if (presses > max_item_limit_number) return;
+    if (refused) return;
     engine::Object& item = reference(*this, k);
     copy_of(world(), item);
     item.set_active(true);

@@ -2,7 +2,8 @@
 //
 // Three components, each answering `item_1` ... `item_11` (reached by name from the item buttons;
 // handler k works on reference k, and an integer argument is dropped):
-//   item_prefab          plays a click, counts the press against `max_item_limit_number`, copies
+//   item_prefab          plays a click (a press past the cap its `refused_sound` instead, when
+//                        set), counts the press against `max_item_limit_number`, copies
 //                        template k, shows the template and lifts its canvas above everything
 //                        placed or lifted before, by the process-wide counter `order`.
 //   item_prefab_sprite   the same for sprite items, without a cap and with a sprite order counter
@@ -43,6 +44,9 @@ class item_prefab : public engine::Component {
     engine::AudioSource* clicked_sound1 = nullptr;
     engine::AudioSource* clicked_sound2 = nullptr;
     engine::AudioSource* clicked_sound3 = nullptr;
+    // "refused_sound": played instead of the click by a press past the cap; none: the click plays
+    // on every press.
+    engine::AudioSource* refused_sound = nullptr;
 
     // The shared canvas drawing-order counter: it belongs to the process, so it carries on across
     // scene loads. Only ever goes up by one per placement or lift.

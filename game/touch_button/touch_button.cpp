@@ -83,21 +83,41 @@ bool TouchButtonCore::press_lands(engine::Vec2 position) const {
 }
 
 void TouchButtonCore::update() {
-    // A slide-off clears buttonDown early, but the press still follows its pointer: a second
-    // sequence beside it would send a second TouchDown and fight it over the scale.
-    if (buttonDown || pressing_ || !viewCamera) return;
+    // One press holds an object at a time, whatever kinds it carries: a second sequence beside it
+    // would send a second TouchDown and fight it over the scale. A press that slid off gives the
+    // object up once it has shrunk back (it clears buttonDown then), and the next press takes over.
+    if (buttonDown || holds() || !viewCamera) return;
     const engine::Input& input = world().input();
+    auto begin = [this](int finger) {
+        if (object_held(object())) return; // another kind's press has the object
+        retire_slid_off_presses();
+        start(coHandleButtonPress(finger));
+    };
     if (input.multi_touch()) {
         // The count is read again after each touch.
         for (std::size_t i = 0; i < input.touches().size(); ++i) {
             const engine::Touch touch = input.touches()[i];
             if (touch.phase != engine::TouchPhase::began) continue;
             if (!press_lands(touch.position)) continue;
-            start(coHandleButtonPress(touch.finger_id));
+            begin(touch.finger_id);
             return;
         }
     }
-    if (input.mouse_went_down() && press_lands(input.mouse_position())) start(coHandleButtonPress(-1));
+    if (input.mouse_went_down() && press_lands(input.mouse_position())) begin(-1);
+}
+
+bool TouchButtonCore::object_held(const engine::Object& object) {
+    for (const auto& c : object.components())
+        if (auto* b = dynamic_cast<const TouchButtonCore*>(c.get()); b && b->holds()) return true;
+    return false;
+}
+
+void TouchButtonCore::retire_slid_off_presses() {
+    // A retired press finds its number gone at its next step and ends without a sound: it has
+    // played its slide-off already, and a release off the button plays nothing.
+    for (const auto& c : object().components())
+        if (auto* b = dynamic_cast<TouchButtonCore*>(c.get()); b && b->press_ != 0 && b->slid_off_)
+            b->press_ = 0;
 }
 
 void TouchButtonCore::send(const std::string& message) {
@@ -118,9 +138,13 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
     // button free for its next press, at the scale it had before this one. Otherwise a hidden
     // button would come back enlarged and its next press would grow from there.
     bool finished = false;
-    pressing_ = true;
+    const std::uint32_t me = ++last_press_;
+    press_ = me;
+    slid_off_ = false;
     engine::OnExit free_again([&] {
-        pressing_ = false;
+        // A retired press leaves the object to the press that took it over.
+        if (press_ != me) return;
+        press_ = 0;
         if (!finished) object().set_local_scale(defaultScale);
     });
     press_finger_ = fingerId;
@@ -142,6 +166,11 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
 
     bool cancelled = false;
     for (;;) {
+        if (press_ != me) {
+            // Slid off, and a new press has taken the object over.
+            finished = true;
+            co_return;
+        }
         // Find the pointer: released, cancelled by the platform, or its window position.
         std::optional<engine::Vec2> position;
         const engine::Input& input = world().input();
@@ -166,15 +195,16 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
         if (!on && buttonPressed) {
             if (targetScale != 1) {
                 co_await coScale(defaultScale, targetScale, 1);
-                // Re-armed early; pressing_ still keeps a second press from starting while this
-                // one follows its pointer.
+                // Re-armed early: the next press on the object takes it over from this one.
                 buttonDown = false;
+                slid_off_ = true;
             }
             PlaySound(buttonUpSound);
             show(buttonUpSpriteId);
             fire(Event::up);
             buttonPressed = false;
         } else if (on && !buttonPressed) {
+            slid_off_ = false; // holds the object again, from before its scale-up
             if (targetScale != 1) co_await coScale(defaultScale, 1, targetScale);
             if (cancel_seen_) {
                 buttonPressed = true; // grown again: the cancel shrinks it back

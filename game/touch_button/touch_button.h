@@ -122,7 +122,10 @@ class TouchButtonCore : public engine::Component {
 
     // Whether a press sequence runs on this button (it stays true through a slide-off, when
     // `buttonDown` is already cleared).
-    bool pressing() const { return pressing_; }
+    bool pressing() const { return press_ != 0; }
+    // Whether a press holds this button's object: a press of any of its kinds that is running and
+    // has not slid off. The object takes one press at a time, whatever kinds it carries.
+    static bool object_held(const engine::Object& object);
 
   protected:
     // Calls the kind's listener list for the event.
@@ -140,8 +143,16 @@ class TouchButtonCore : public engine::Component {
     // cancelled touch leaves the touch list a frame later, and would then pass for a release.
     void watch_for_cancel();
 
-    // One press sequence at a time: set from the start of a press to its end or cut-off.
-    bool pressing_ = false;
+    // Whether this button's running press holds the object (see object_held).
+    bool holds() const { return press_ != 0 && !slid_off_; }
+    // Ends the presses on this object that have slid off: a new press takes the object over.
+    void retire_slid_off_presses();
+
+    // The running press: its number (0: none; a retired press finds another number here and
+    // ends), whether it has slid off and given the object up, and its finger.
+    std::uint32_t press_ = 0;
+    std::uint32_t last_press_ = 0;
+    bool slid_off_ = false;
     int press_finger_ = -1;
     bool cancel_seen_ = false;
 };

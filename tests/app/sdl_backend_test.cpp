@@ -1,6 +1,7 @@
 // The SDL backend on SDL's offscreen video and dummy audio drivers: scripted events come back as
-// the input they were made from, voices survive channel reuse, frames reach a PNG, a missing sound
-// device is one line; the program's lifecycle pause on the same drivers.
+// the input they were made from, voices survive channel reuse, frames reach a PNG, a drawn picture
+// answers where it is drawn, a missing sound device is one line; the program's lifecycle pause on
+// the same drivers.
 #include "../support/test_world.h"
 
 #include "app/program.h"
@@ -121,6 +122,31 @@ TEST_F(SdlBackendTest, FramesAreDrawnAndWrittenAsPng) {
     std::filesystem::remove(file);
     EXPECT_FALSE(backend->screenshot("/nonexistent/dir/x.png", error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST_F(SdlBackendTest, APictureDrawnOnceAnswersWhereItIsDrawn) {
+    std::string circle = "art/circle.svg", never = "art/square.svg";
+    engine::DrawItem item;
+    item.image = &circle;
+    item.corners[0] = {100, 100};
+    item.corners[1] = {180, 100};
+    item.corners[2] = {180, 180};
+    item.corners[3] = {100, 180};
+    item.pixel_size = {80, 80};
+    EXPECT_EQ(backend->opacity(circle, {0.5f, 0.5f}), engine::Opacity::unknown) << "not made yet";
+    backend->draw({item});
+    using O = engine::Opacity;
+    struct Case {
+        engine::Vec2 uv;
+        O want;
+    } cases[] = {{{0.5f, 0.5f}, O::opaque},
+                 {{0.5f, 0.1f}, O::opaque},
+                 {{0.03f, 0.03f}, O::clear},
+                 {{0.97f, 0.97f}, O::clear},
+                 {{1.5f, 0.5f}, O::clear}};
+    for (const Case& c : cases)
+        EXPECT_EQ(backend->opacity(circle, c.uv), c.want) << c.uv.x << " " << c.uv.y;
+    EXPECT_EQ(backend->opacity(never, {0.5f, 0.5f}), O::unknown);
 }
 
 TEST_F(SdlBackendTest, HeadlessRunsRecordAddressesInsteadOfOpeningThem) {

@@ -46,11 +46,11 @@ const char* room = R"j(
          "children": [{"name": "glow", "active": false}]}]},
     {"name": "Spawner", "components": [{"type": "item_prefab", "max_item_limit_number": 1,
         "item_prefab_1": "Room/duck", "clicked_sound1": "Sounds/click", "clicked_sound2": "Sounds/click",
-        "clicked_sound3": "Sounds/click"}]},
+        "clicked_sound3": "Sounds/click", "refused_sound": "Sounds/no"}]},
     {"name": "Button", "position": [-3, -3, 0], "components": [
         {"type": "Sprite", "collection": "sprites/test.json"}, {"type": "BoxCollider", "size": [1, 1, 0.2]},
         {"type": "TouchButton", "targetObject": "Spawner", "TouchUp": "item_1"},
-        {"type": "item_button_feedback", "no_sound": "Sounds/no"}]},
+        {"type": "item_button_feedback"}]},
     {"name": "Doll", "position": [-5, 2, 0], "components": [
         {"type": "BoxCollider", "size": [1, 2, 0.2]},
         {"type": "tap_reaction", "motion": "hop", "size": 0.5, "time": 0.4,
@@ -137,10 +137,12 @@ TEST_F(FeedbackTest, AnAcceptedPressPopsTheItemAndARefusedOneShakesTheButton) {
     EXPECT_FLOAT_EQ(o("Room/duck").local_scale().x, 1);
     EXPECT_EQ(sounds_from("Sounds/no"), 0);
 
-    // The cap of 1 is reached: the next press is refused.
+    // The cap of 1 is reached: the next press is refused, with the "no" alone.
     tw.run_for(0.5);
+    const long clicks = sounds_from("Sounds/click");
     press_button();
     EXPECT_EQ(sounds_from("Sounds/no"), 1);
+    EXPECT_EQ(sounds_from("Sounds/click"), clicks);
     float widest = 0;
     for (int i = 0; i < 30; ++i) {
         widest = std::max(widest, std::abs(o("Button").rotation().z));
@@ -164,6 +166,7 @@ TEST_F(FeedbackTest, ATapReactsADragDoesNot) {
     Object& duck = o("Room/duck");
     tap(tw.screen_of(duck));
     EXPECT_EQ(sounds_from("Sounds/squeak"), 1);
+    EXPECT_EQ(sounds_from("Sounds/pick") + sounds_from("Sounds/drop"), 0) << "the reaction alone";
     EXPECT_TRUE(o("Room/duck/glow").active_self());
     float widest = 0;
     for (int i = 0; i < 30; ++i) {
@@ -184,6 +187,50 @@ TEST_F(FeedbackTest, ATapReactsADragDoesNot) {
     tw.touch_up(2);
     tw.run_for(0.7);
     EXPECT_EQ(sounds_from("Sounds/squeak"), 1);
+    EXPECT_EQ(sounds_from("Sounds/pick"), 1) << "taken up once the finger travelled";
+    EXPECT_EQ(sounds_from("Sounds/drop"), 1);
+}
+
+TEST_F(FeedbackTest, AHeldItemIsDrawnAboveEveryPlacedItemUntilLetGo) {
+    o("Spawner").get<item_prefab>()->max_item_limit_number = 3;
+    tw.world.send(o("Spawner"), "item_1");
+    tw.step();
+    Canvas& toy = *o("Room/toy").get<Canvas>();
+    Canvas& duck = *o("Room/duck").get<Canvas>();
+    const std::int32_t toy_rest = toy.order;
+    ASSERT_LT(toy_rest, duck.order) << "the duck was placed after the toy";
+
+    tw.touch_down(1, tw.screen_of(o("Room/toy")));
+    tw.step();
+    EXPECT_GT(toy.order, duck.order);
+    // The duck placed again while the toy is held: the toy stays above it, and goes back under it
+    // when it is let go.
+    tw.world.send(o("Spawner"), "item_1");
+    tw.touch_move(1, screen({1, 0, 0}));
+    tw.step();
+    EXPECT_GT(toy.order, duck.order);
+    tw.touch_up(1);
+    tw.step();
+    EXPECT_EQ(toy.order, toy_rest);
+
+    // The duck held while it is placed again: the copy left behind takes the duck's resting
+    // order, and the duck comes down to the new order of its placement.
+    tw.touch_down(1, tw.screen_of(o("Room/duck")));
+    tw.step();
+    tw.world.send(o("Spawner"), "item_1");
+    const std::int32_t placed = item_prefab::order;
+    // A copy goes in right after its original.
+    const auto& room_objects = o("Room").children();
+    auto at = std::find(room_objects.begin(), room_objects.end(), &o("Room/duck"));
+    ASSERT_NE(at + 1, room_objects.end());
+    Object* newest = *(at + 1);
+    EXPECT_EQ(newest->get<Canvas>()->order, placed - 1);
+    tw.touch_move(1, screen({3, 1, 0}));
+    tw.step();
+    EXPECT_GT(duck.order, placed);
+    tw.touch_up(1);
+    tw.step();
+    EXPECT_EQ(duck.order, placed);
 }
 
 TEST_F(FeedbackTest, TheDollHopsOnTheSpot) {

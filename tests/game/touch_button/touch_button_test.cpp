@@ -469,37 +469,76 @@ TEST(TouchButtonTest, TargetScaleOneKeepsTheButtonBusyThroughASlideOff) {
     EXPECT_FLOAT_EQ(r.scale(), 1.0f);
 }
 
-TEST(TouchButtonTest, OnePressAtATimeAfterASlideOff) {
-    Rig r(wired);
-    r.tw.touch_down(1, r.on());
-    r.tw.step(4);
-    r.tw.touch_move(1, off_button);
-    r.tw.step(5);
-    ASSERT_FALSE(r.tb().buttonDown) << "re-armed early by the slide-off";
-    ASSERT_TRUE(r.tb().pressing());
-    // Neither the mouse nor another finger starts a second press while finger 1 still holds it.
-    r.tw.mouse_down(r.on());
-    r.tw.touch_down(2, r.on());
-    r.tw.step(4);
-    EXPECT_EQ(r.count("message", "down"), 1);
-    EXPECT_FLOAT_EQ(r.scale(), 1.0f);
-    r.tw.mouse_up();
-    r.tw.touch_up(2);
-    r.tw.step(10);
-    EXPECT_EQ(r.count("message", "up"), 0);
-    // Finger 1 slides back on and lifts: its press completes, once.
-    r.tw.touch_move(1, r.on());
-    r.tw.step(5);
-    EXPECT_FLOAT_EQ(r.scale(), 1.1f);
-    r.tw.touch_up(1);
-    r.tw.step(30);
-    EXPECT_EQ(r.count("message", "up"), 1);
-    EXPECT_FLOAT_EQ(r.scale(), 1.0f);
-    EXPECT_FALSE(r.tb().pressing());
-    // Free again: the next touch presses it.
-    r.tw.touch_down(3, r.on());
-    r.tw.step(5);
-    EXPECT_EQ(r.count("message", "down"), 2);
+TEST(TouchButtonTest, AfterASlideOffTheNextPressTakesTheButtonOver) {
+    // Finger 1 slides off and rests on the screen; once the button has shrunk back, a tap by the
+    // mouse or another finger is a press of its own, and finger 1 has no press any more.
+    struct Case {
+        const char* name;
+        bool mouse;
+    } cases[] = {{"another finger", false}, {"the mouse", true}};
+    for (auto& c : cases) {
+        Rig r(wired);
+        r.tw.touch_down(1, r.on());
+        r.tw.step(4);
+        r.tw.touch_move(1, off_button);
+        r.tw.step(2);
+        ASSERT_TRUE(r.tb().buttonDown) << c.name << ": still shrinking back";
+        r.tw.step(3);
+        ASSERT_FALSE(r.tb().buttonDown) << c.name << ": re-armed early by the slide-off";
+        if (c.mouse)
+            r.tw.mouse_down(r.on());
+        else
+            r.tw.touch_down(2, r.on());
+        r.tw.step(4);
+        EXPECT_EQ(r.count("message", "down"), 2) << c.name;
+        EXPECT_FLOAT_EQ(r.scale(), 1.1f) << c.name;
+        if (c.mouse)
+            r.tw.mouse_up();
+        else
+            r.tw.touch_up(2);
+        r.tw.step(30);
+        EXPECT_EQ(r.count("message", "up"), 1) << c.name;
+        EXPECT_FALSE(r.tb().pressing()) << c.name;
+        // Finger 1 slides back on and lifts: nothing, its press was taken over.
+        auto sounds = r.tw.recorder.of("sound").size();
+        r.tw.touch_move(1, r.on());
+        r.tw.step(5);
+        r.tw.touch_up(1);
+        r.tw.step(30);
+        EXPECT_EQ(r.count("message", "up"), 1) << c.name;
+        EXPECT_EQ(r.tw.recorder.of("sound").size(), sounds) << c.name;
+        EXPECT_FLOAT_EQ(r.scale(), 1.0f) << c.name;
+    }
+}
+
+TEST(TouchButtonTest, WhileAPressHoldsTheButtonNoOtherPressStarts) {
+    // Held on, or slid off and back on: the mouse and another finger do nothing.
+    for (bool slid : {false, true}) {
+        Rig r(wired);
+        r.tw.touch_down(1, r.on());
+        r.tw.step(4);
+        if (slid) {
+            r.tw.touch_move(1, off_button);
+            r.tw.step(5);
+            r.tw.touch_move(1, r.on());
+            r.tw.step(1);
+        }
+        r.tw.mouse_down(r.on());
+        r.tw.touch_down(2, r.on());
+        r.tw.step(4);
+        r.tw.mouse_up();
+        r.tw.touch_up(2);
+        r.tw.step(10);
+        EXPECT_EQ(r.count("message", "down"), 1) << slid;
+        EXPECT_EQ(r.count("message", "up"), 0) << slid;
+        r.tw.touch_up(1);
+        r.tw.step(30);
+        EXPECT_EQ(r.count("message", "up"), 1) << slid;
+        EXPECT_FLOAT_EQ(r.scale(), 1.0f) << slid;
+        r.tw.touch_down(3, r.on());
+        r.tw.step(5);
+        EXPECT_EQ(r.count("message", "down"), 2) << slid << ": free again";
+    }
 }
 
 TEST(TouchButtonTest, ACancelledTouchShrinksBackAndSendsNothing) {
@@ -634,11 +673,70 @@ TEST(TouchButtonTest, OwnerKindsAreSeparateComponents) {
     tap();
     EXPECT_EQ(calls, std::vector<std::string>{"number 20"});
 
-    // Two enabled kinds on one object share its collider and both react to one touch.
+    // Two enabled kinds on one object share its collider, but one touch is one press: the
+    // first kind on the object takes it.
     calls.clear();
     set_kind_enabled<Floor_texture_buttons_TouchButton>(arrow, true);
     tap();
-    EXPECT_EQ(calls, (std::vector<std::string>{"number 20", "number 80"}));
+    EXPECT_EQ(calls, std::vector<std::string>{"number 20"});
+}
+
+TEST(TouchButtonTest, OnePressAtATimePerObjectWhateverItsKinds) {
+    // Finger 1 holds the arrow by its grid kind; the view changes (the kitchen kind is switched
+    // on instead) and finger 2 taps the arrow: no second press beside the first, and the arrow
+    // ends at its own size, also for the taps after.
+    TestWorld tw;
+    tw.registry.add<Receiver>("Receiver");
+    tw.add_scene("s", scene_with_camera(R"({"name": "Target", "components": [{"type": "Receiver"}]},
+        {"name": "Arrow", "components": [)" +
+                                        std::string(sprite_json) + R"(,
+          {"type": "main_grid_scroll_TouchButton", "targetObject": "Target", "TouchUp": "number", "ObjectNumber": 2},
+          {"type": "Kitchen_items_buttons_TouchButton1", "enabled": false, "targetObject": "Target",
+           "TouchUp": "number", "ObjectNumber": 20}]})"));
+    tw.start("s");
+    Object& arrow = tw.object("Arrow");
+    auto& calls = tw.object("Target").get<Receiver>()->calls;
+    auto tap = [&](std::int64_t finger) {
+        tw.touch_down(finger, tw.screen_of(arrow));
+        tw.step(4);
+        tw.touch_up(finger);
+        tw.step(30);
+    };
+    tw.touch_down(1, tw.screen_of(arrow));
+    tw.step(5);
+    set_kind_enabled<main_grid_scroll_TouchButton>(arrow, false);
+    set_kind_enabled<Kitchen_items_buttons_TouchButton1>(arrow, true);
+    tw.step();
+    tap(2);
+    EXPECT_TRUE(calls.empty()) << "finger 1's press holds the arrow";
+    tw.touch_up(1);
+    tw.step(30);
+    EXPECT_EQ(calls, std::vector<std::string>{"number 2"}) << "a running press goes on to its end";
+    EXPECT_FLOAT_EQ(arrow.local_scale().x, 1.0f);
+    for (int k = 0; k < 2; ++k)
+        tap(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"number 2", "number 20", "number 20"}));
+    EXPECT_FLOAT_EQ(arrow.local_scale().x, 1.0f);
+
+    // After a slide-off the other kind's next press takes the arrow over.
+    calls.clear();
+    set_kind_enabled<main_grid_scroll_TouchButton>(arrow, true);
+    set_kind_enabled<Kitchen_items_buttons_TouchButton1>(arrow, false);
+    tw.step();
+    tw.touch_down(1, tw.screen_of(arrow));
+    tw.step(5);
+    tw.touch_move(1, off_button);
+    tw.step(5);
+    set_kind_enabled<main_grid_scroll_TouchButton>(arrow, false);
+    set_kind_enabled<Kitchen_items_buttons_TouchButton1>(arrow, true);
+    tw.step();
+    tap(2);
+    tw.touch_move(1, tw.screen_of(arrow));
+    tw.step(5);
+    tw.touch_up(1);
+    tw.step(30);
+    EXPECT_EQ(calls, std::vector<std::string>{"number 20"});
+    EXPECT_FLOAT_EQ(arrow.local_scale().x, 1.0f);
 }
 
 TEST(TouchButtonTest, ListenersRunInOrderAndCanBeRemoved) {
