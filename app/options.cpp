@@ -25,6 +25,19 @@ bool size(const std::string& s, int& w, int& h) {
     return whole(s.substr(0, x), w) && whole(s.substr(x + 1), h);
 }
 
+// "L,T,R,B": four numbers of pixels.
+bool insets(const std::string& s, std::array<float, 4>& out) {
+    std::istringstream in(s);
+    std::string part;
+    std::size_t n = 0;
+    while (std::getline(in, part, ',')) {
+        double v = 0;
+        if (n == out.size() || !parse_number(part, v) || v < 0 || v > 16384) return false;
+        out[n++] = static_cast<float>(v);
+    }
+    return n == out.size() && s.back() != ',';
+}
+
 // Optimal-alignment edit distance: insertions, deletions, changes and swaps of neighbours.
 std::size_t distance(const std::string& a, const std::string& b) {
     std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
@@ -111,6 +124,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 error = "--size needs WIDTHxHEIGHT in pixels (64 to 16384 each), got \"" + v + "\"";
                 return std::nullopt;
             }
+        } else if (a == "--insets") {
+            if (!value(v)) return std::nullopt;
+            if (!insets(v, o.insets)) {
+                error = "--insets needs LEFT,TOP,RIGHT,BOTTOM in pixels (0 to 16384 each), got \"" + v + "\"";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option \"" + a + "\"";
             if (std::string near = nearest_option(a); !near.empty()) error += " (did you mean " + near + "?)";
@@ -130,6 +149,7 @@ std::string usage() {
            "  --log FILE            also write the debug log to FILE\n"
            "  --assets DIR          the folder with scenes/build.json (default: found from the program)\n"
            "  --size WxH            window size in pixels (default 1280x720)\n"
+           "  --insets L,T,R,B      pixels at the window's edges that a notch or home bar hides\n"
            "  --scene NAME          start in this scene of the build instead of the first\n"
            "  --no-multitouch       report multi-touch as switched off\n"
            "  --stats               print frame-time statistics at exit (and close the trace with them)\n"

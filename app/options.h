@@ -1,6 +1,7 @@
 // The dollroom program's command line (docs/script-format.md lists the options).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct Options {
     std::string scene; // empty: the build's first scene
     bool multi_touch = true;
     bool stats = false; // frame-time statistics at exit and as the trace's closing line
+    std::array<float, 4> insets{}; // pixels hidden by a notch or home indicator: left, top, right, bottom
     bool help = false;
 };
 

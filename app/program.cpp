@@ -174,6 +174,8 @@ std::unique_ptr<Program> Program::start(const Options& options, std::string& err
         so.height = options.height;
         so.assets = p->assets_.string();
         p->backend_ = std::make_unique<engine::SdlBackend>(so);
+        const auto& in = options.insets;
+        p->backend_->set_insets({in[0], in[1], in[2], in[3]});
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;

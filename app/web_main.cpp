@@ -6,6 +6,7 @@
 //   dollroom_trace()   the trace lines (docs/trace-format.md) since the last call, one a line
 //   dollroom_dump()    the live scene as JSON (as the script command "dump" writes it)
 //   dollroom_point(path)  "[x, y]": the page point over an object (as "click PATH" aims), or "null"
+//   dollroom_insets(left, top, right, bottom)  the screen's safe-area insets (CSS pixels) changed
 #include "app/options.h"
 #include "app/program.h"
 #include "app/script.h"
@@ -74,6 +75,12 @@ EMSCRIPTEN_KEEPALIVE const char* dollroom_point(const char* path) {
             if (auto p = app::screen_point(program->world(), *o))
                 answer = "[" + std::to_string(p->x) + ", " + std::to_string(p->y) + "]";
     return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void dollroom_insets(double left, double top, double right, double bottom) {
+    if (program)
+        program->world().backend().set_insets(
+            {static_cast<float>(left), static_cast<float>(top), static_cast<float>(right), static_cast<float>(bottom)});
 }
 
 } // extern "C"

@@ -39,6 +39,12 @@ struct AlphaMask {
     Opacity at(Vec2 uv) const;
 };
 
+// The window's edges that a notch, rounded corners or a home indicator may hide, in window pixels
+// (a browser's safe-area insets). Cameras keep their safe view inside the rest of the window.
+struct ScreenInsets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class Backend {
   public:
     virtual ~Backend() = default;
@@ -59,6 +65,13 @@ class Backend {
     virtual AudioOut& audio() = 0;
     // Hands an address to the system's store or browser; false when that failed.
     virtual bool open_url(const std::string& url) = 0;
+
+    // The unsafe edges of the window, as the platform last reported them (none by default).
+    ScreenInsets insets() const { return insets_; }
+    void set_insets(ScreenInsets insets) { insets_ = insets; }
+
+  private:
+    ScreenInsets insets_;
 };
 
 // No window, no sound: events come from push(), addresses and sounds are recorded.

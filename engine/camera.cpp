@@ -1,5 +1,6 @@
 #include "engine/camera.h"
 
+#include "engine/backend.h"
 #include "engine/object.h"
 #include "engine/sprite.h"
 #include "engine/world.h"
@@ -19,9 +20,33 @@ void Camera::describe(ComponentInfo<Camera>& info) {
         .field("field_of_view", &Camera::field_of_view, 1, 179);
 }
 
+namespace {
+
+// The part of the window inside its safe edges: centre and half size in pixels, never empty.
+struct SafePart {
+    Vec2 centre, half;
+};
+
+SafePart safe_part(const Backend& backend) {
+    Vec2 screen = backend.screen_size();
+    ScreenInsets in = backend.insets();
+    auto side = [](float inset, float room) { return std::clamp(inset, 0.0f, std::max(room, 0.0f)); };
+    float left = side(in.left, screen.x - 1), right = side(in.right, screen.x - 1 - left);
+    float top = side(in.top, screen.y - 1), bottom = side(in.bottom, screen.y - 1 - top);
+    Vec2 half{std::max(screen.x - left - right, 1.0f) / 2, std::max(screen.y - top - bottom, 1.0f) / 2};
+    return {{left + half.x, top + half.y}, half};
+}
+
+// Window pixel to view coordinates, y up: [-1, 1] across the safe part, beyond it outside.
+Vec2 to_view(Vec2 pixel, const SafePart& safe) {
+    return {(pixel.x - safe.centre.x) / safe.half.x, (safe.centre.y - pixel.y) / safe.half.y};
+}
+
+} // namespace
+
 Vec2 Camera::half_extent() const {
-    Vec2 screen = world().backend().screen_size();
-    float aspect = screen.y > 0 ? screen.x / screen.y : 1.0f;
+    SafePart safe = safe_part(world().backend());
+    float aspect = safe.half.x / safe.half.y;
     float half_h = orthographic ? size : std::tan(field_of_view * 0.5f * deg_to_rad);
     float half_w = half_h * aspect;
     if (orthographic && half_w < min_half_width) {
@@ -31,13 +56,8 @@ Vec2 Camera::half_extent() const {
     return {half_w, half_h};
 }
 
-// Window pixel to normalised view coordinates in [-1, 1], y up.
-static Vec2 to_view(Vec2 pixel, Vec2 screen) {
-    return {screen.x > 0 ? pixel.x / screen.x * 2 - 1 : 0, screen.y > 0 ? 1 - pixel.y / screen.y * 2 : 0};
-}
-
 Ray Camera::screen_ray(Vec2 pixel) const {
-    Vec2 v = to_view(pixel, world().backend().screen_size());
+    Vec2 v = to_view(pixel, safe_part(world().backend()));
     Vec2 half = half_extent();
     Vec3 eye = object().world_position();
     if (orthographic) return {{eye.x + v.x * half.x, eye.y + v.y * half.y, eye.z}, {0, 0, 1}};
@@ -45,7 +65,7 @@ Ray Camera::screen_ray(Vec2 pixel) const {
 }
 
 Vec3 Camera::screen_to_world(Vec2 pixel, float depth) const {
-    Vec2 v = to_view(pixel, world().backend().screen_size());
+    Vec2 v = to_view(pixel, safe_part(world().backend()));
     Vec2 half = half_extent();
     Vec3 eye = object().world_position();
     if (orthographic) return {eye.x + v.x * half.x, eye.y + v.y * half.y, eye.z + depth};
@@ -57,7 +77,8 @@ Vec2 Camera::world_to_screen(Vec3 p) const {
 }
 
 Camera::ScreenMap Camera::screen_map() const {
-    return {object().world_position(), half_extent(), world().backend().screen_size(), orthographic};
+    SafePart safe = safe_part(world().backend());
+    return {object().world_position(), half_extent(), safe.centre, safe.half, orthographic};
 }
 
 Vec2 Camera::ScreenMap::operator()(Vec3 p) const {
@@ -68,7 +89,7 @@ Vec2 Camera::ScreenMap::operator()(Vec3 p) const {
         vx /= z;
         vy /= z;
     }
-    return {(vx + 1) * 0.5f * screen.x, (1 - vy) * 0.5f * screen.y};
+    return {centre.x + vx * pixels_half.x, centre.y - vy * pixels_half.y};
 }
 
 void BoxCollider::describe(ComponentInfo<BoxCollider>& info) {

@@ -4,6 +4,10 @@
 // game is 2D). Orthographic cameras show `size` world units above and below the centre and as
 // much sideways as the window's aspect gives, but never less than `min_half_width`: on a narrow
 // screen the view grows instead, so the safe area always fits and nothing is stretched.
+//
+// Where the platform reports unsafe edges (a notch, a home indicator: Backend::insets), that view
+// fits the rest of the window, centred on it, and the window's edges show more of the world
+// around it, at the same scale: what the scene keeps inside its safe area stays touchable.
 #pragma once
 
 #include "engine/component.h"
@@ -25,7 +29,8 @@ class Camera : public Component {
     float min_half_width = 0; // "min_half_width": world units (orthographic)
     float field_of_view = 60; // "field_of_view": vertical, degrees (perspective)
 
-    // Half width and height of the view at depth 1 (perspective) or of the view (orthographic).
+    // Half width and height of the view at depth 1 (perspective) or of the view (orthographic),
+    // inside the window's safe edges; the camera's position is its centre.
     Vec2 half_extent() const;
     // The ray from the camera through a window point (pixels, origin top left); `depth` is ignored
     // for the direction but kept for symmetry with screen_to_world.
@@ -38,8 +43,9 @@ class Camera : public Component {
     // world_to_screen with the camera's state read once, for mapping many points in a frame.
     struct ScreenMap {
         Vec3 eye;
-        Vec2 half;
-        Vec2 screen;
+        Vec2 half;        // world: half_extent()
+        Vec2 centre;      // pixels: the middle of the window's safe part
+        Vec2 pixels_half; // pixels: its half size
         bool orthographic = true;
         Vec2 operator()(Vec3 world) const;
     };

@@ -26,6 +26,7 @@ ITEMS_FILE = ASSETS / "sprites" / "items.json"
 DOLLS_FILE = ASSETS / "sprites" / "dolls.json"
 EVERY_ITEM_SCRIPT = ASSETS.parent / "tests" / "scripts" / "game" / "room_every_item.script"
 ROOM_WALK_SCRIPT = ASSETS.parent / "tests" / "scripts" / "game" / "room_walk.script"
+EVERY_CATEGORY_SCRIPT = ASSETS.parent / "tests" / "scripts" / "game" / "room_every_category.script"
 ITEMS_COLLECTION = "sprites/items.json"
 
 
@@ -36,13 +37,14 @@ class Item:
     Its size keeps the proportions of its picture: the table gives the height `h` or the width
     `w` in world units and the other follows from the SVG's viewBox. `at` is where it starts:
     the x of its centre and the y of its bottom edge (its feet, or the lower edge of something
-    hung on the wall). An item that starts on top of another names it with `on`, and then its
-    bottom is the top of that item."""
+    hung on the wall). Every item stands on its own, whatever else is in the room: on the floor,
+    hung on the wall, or, for a small thing, on a little wall shelf drawn with it (`shelf`), its
+    bottom on the shelf's top."""
     name: str                 # object name of the template, e.g. "Fruit Bowl"
     h: float = None
     w: float = None
-    at: tuple = None          # (x, bottom y); with `on`, the y is an offset from that item's top
-    on: str = None
+    at: tuple = None          # (x, bottom y)
+    shelf: bool = False       # sits on a shelf of its own, which hangs on the wall
     returns: bool = False     # a dragged item hops back to where it was picked up
     flat: bool = False        # lies on the floor (a rug): placed before what stands on it
     folder: str = ""          # filled in from the category
@@ -56,6 +58,11 @@ class Item:
     @property
     def image(self):
         return f"art/items/{self.folder}/{self.sprite}.svg"
+
+    @property
+    def feet(self):
+        """The y of the lowest point of its drawing (the shelf's, if it has one), from its centre."""
+        return -self.size[1] / 2 - (SHELF_HEIGHT - SHELF_OVERLAP if self.shelf else 0)
 
 
 @dataclass
@@ -79,78 +86,88 @@ class Texture:
 
 
 # The doll is 3 units tall in the room, a child of about five: a unit is some 38 cm. Grown-up
-# furniture is a little taller than she is, a bed longer, a teapot a quarter of the table. The
-# room fills in rows: the tallest things against the wall, lower ones in front, so that with one
-# of every item in the room each can still be seen; the doll's corner on the left stays free.
+# furniture is a little taller than she is, a bed longer, a teapot a quarter of the table.
+#
+# Each category is laid out to be placed in full and still show every item: the floor has a back
+# row against the wall (feet at -1.55) and a front row (feet at -3.05) of things lower than 1.5,
+# which so never reach the back row's feet; the wall holds what hangs and the small things on
+# their shelves, clear of the window where it can; the doll's corner on the left stays free.
+BACK, FRONT = -1.55, -3.05
+
 KITCHEN = Category("Kitchen", "kitchen", [
-    Item("Fridge", h=3.3, at=(5.62, -1.55)),
-    Item("Stove", h=1.6, at=(4.1, -1.55)),
-    Item("Table", w=2.0, at=(4.2, -2.3)),
-    Item("Teapot", w=0.55, at=(3.75, -0.04), on="Stove"),
-    Item("Fruit Bowl", w=0.66, at=(3.6, -0.04), on="Table"),
-    Item("Cake", w=0.55, at=(4.2, -0.04), on="Table"),
-    Item("Toaster", w=0.62, at=(5.3, -0.04), on="Fridge"),
+    Item("Fridge", h=3.3, at=(5.62, BACK)),
+    Item("Stove", h=1.6, at=(3.45, BACK)),
+    Item("Table", w=2.0, at=(1.2, FRONT)),
+    Item("Teapot", w=0.55, at=(-3.9, 0.45), shelf=True),
+    Item("Fruit Bowl", w=0.66, at=(-2.0, 1.95), shelf=True),
+    Item("Cake", w=0.55, at=(-3.0, 1.95), shelf=True),
+    Item("Toaster", w=0.62, at=(-1.9, 0.45), shelf=True),
     Item("Cupboard", w=1.4, at=(5.62, 2.25)),
-    Item("Microwave", w=0.9, at=(4.45, -0.04), on="Stove"),
-    Item("Cooking Pot", w=0.7, at=(5.95, -0.04), on="Fridge"),
-    Item("Cookie Jar", h=0.58, at=(4.8, -0.04), on="Table"),
+    Item("Microwave", w=0.9, at=(-2.9, 0.45), shelf=True),
+    Item("Cooking Pot", w=0.7, at=(-0.8, 0.45), shelf=True),
+    Item("Cookie Jar", h=0.58, at=(-1.0, 1.95), shelf=True),
 ])
 
 FURNITURE = Category("Furniture", "furniture", [
-    Item("Bed", w=3.3, at=(-3.05, -3.05)),
-    Item("Sofa", w=2.4, at=(0.75, -3.05)),
-    Item("Wardrobe", h=3.3, at=(-3.67, -1.55)),
-    Item("Lamp", h=2.4, at=(-2.75, -2.0)),
-    Item("Chair", h=1.5, at=(1.3, -1.75)),
-    Item("Nightstand", h=0.95, at=(-0.95, -2.35)),
-    Item("Pouf", w=0.85, at=(4.85, -3.05)),
-    Item("Armchair", w=1.3, at=(5.8, -3.05)),
-    Item("Dresser", w=1.2, at=(5.85, -2.45)),
+    Item("Bed", w=3.3, at=(0.2, BACK)),
+    Item("Sofa", w=2.4, at=(-0.7, FRONT)),
+    Item("Wardrobe", h=3.3, at=(-3.67, BACK)),
+    Item("Lamp", h=2.4, at=(-2.05, BACK)),
+    Item("Chair", h=1.5, at=(2.45, BACK)),
+    Item("Nightstand", h=0.95, at=(3.2, FRONT)),
+    Item("Pouf", w=0.85, at=(-2.7, FRONT)),
+    Item("Armchair", w=1.3, at=(5.3, FRONT)),
+    Item("Dresser", w=1.2, at=(3.85, BACK)),
     Item("Wall Shelf", w=1.5, at=(-5.6, 0.35)),
-    Item("Toy Box", w=1.15, at=(-2.1, -3.05)),
+    Item("Toy Box", w=1.15, at=(-3.9, FRONT)),
 ])
 
 DECORATION = Category("Decoration", "decoration", [
-    Item("Plant", h=1.2, at=(4.25, 0.72)),
+    Item("Plant", h=1.2, at=(5.9, BACK)),
     Item("Picture Frame", w=1.15, at=(-5.6, 1.75)),
-    Item("Teddy Bear", h=0.9, at=(-2.2, -1.0), on="Bed", returns=True),
+    Item("Teddy Bear", h=0.9, at=(-3.9, FRONT), returns=True),
     Item("Clock", w=0.78, at=(-2.6, 3.2)),
-    Item("Rug", w=2.4, at=(4.0, -2.6), flat=True),
+    Item("Rug", w=2.4, at=(3.5, -3.1), flat=True),
     Item("Balloons", h=1.5, at=(2.5, 3.3)),
-    Item("Vase", h=0.75, at=(-0.95, -0.04), on="Nightstand"),
+    Item("Vase", h=0.75, at=(-1.0, 0.9), shelf=True),
     Item("Bunting", w=3.0, at=(-1.6, 4.15)),
-    Item("Fish Bowl", w=0.62, at=(-5.95, -0.04), on="Wall Shelf"),
-    Item("Rocking Horse", w=1.15, at=(3.0, -0.45), on="Rug"),
-    Item("Cushion", w=0.6, at=(1.4, -0.75), on="Sofa"),
+    Item("Fish Bowl", w=0.62, at=(0.3, 0.9), shelf=True),
+    Item("Rocking Horse", w=1.15, at=(3.5, -2.6)),
+    Item("Cushion", w=0.6, at=(-2.6, FRONT)),
 ])
 
 WASHROOM = Category("Washroom", "washroom", [
-    Item("Bathtub", w=2.4, at=(2.05, -1.55)),
-    Item("Sink", h=1.8, at=(-2.0, -1.55)),
-    Item("Towel Rack", h=1.5, at=(5.2, -1.75)),
-    Item("Mirror", h=1.05, at=(-2.0, 0.4)),
-    Item("Rubber Duck", w=0.45, at=(2.75, -0.45), on="Bathtub", returns=True),
-    Item("Bath Mat", w=1.6, at=(-0.85, -3.1), flat=True),
-    Item("Laundry Basket", w=0.85, at=(4.0, -3.05)),
-    Item("Toilet", h=1.45, at=(-2.0, -1.75)),
-    Item("Washing Machine", w=1.35, at=(2.9, -3.05)),
-    Item("Toothbrush Cup", h=0.55, at=(-2.25, -0.45), on="Sink"),
-    Item("Soap", w=0.42, at=(-1.7, -0.45), on="Sink"),
+    Item("Bathtub", w=2.4, at=(0.05, BACK)),
+    Item("Sink", h=1.8, at=(-2.6, BACK)),
+    Item("Towel Rack", h=1.5, at=(4.3, BACK)),
+    Item("Mirror", h=1.05, at=(-2.6, 0.5)),
+    Item("Rubber Duck", w=0.45, at=(0.9, FRONT), returns=True),
+    Item("Bath Mat", w=1.6, at=(-2.6, -3.1), flat=True),
+    Item("Laundry Basket", w=0.85, at=(5.8, FRONT)),
+    Item("Toilet", h=1.45, at=(-4.1, BACK)),
+    Item("Washing Machine", w=1.35, at=(2.5, BACK)),
+    Item("Toothbrush Cup", h=0.55, at=(-1.4, 0.6), shelf=True),
+    Item("Soap", w=0.42, at=(-0.6, 0.6), shelf=True),
 ])
 
 CLASSROOM = Category("Classroom", "classroom", [
-    Item("Blackboard", w=2.3, at=(-0.2, 1.45)),
-    Item("Desk", w=1.8, at=(-0.2, -1.95)),
-    Item("Globe", h=0.9, at=(-0.75, -0.04), on="Desk"),
-    Item("Bookshelf", h=2.9, at=(-0.2, -1.55)),
-    Item("Backpack", h=0.85, at=(1.55, -0.95), on="Chair"),
-    Item("Easel", h=1.9, at=(-4.05, -3.05)),
-    Item("Crayons", h=0.55, at=(0.5, -0.04), on="Desk"),
-    Item("Abacus", w=0.9, at=(-0.1, -0.04), on="Desk"),
-    Item("Blocks", w=0.8, at=(-2.1, -0.04), on="Toy Box"),
-    Item("Lunch Box", w=0.65, at=(5.6, -0.04), on="Dresser"),
-    Item("Pencil Case", w=0.72, at=(-0.2, -0.02), on="Bookshelf"),
+    Item("Blackboard", w=2.3, at=(0.6, 0.75)),
+    Item("Desk", w=1.8, at=(0.6, BACK)),
+    Item("Globe", h=0.9, at=(2.6, FRONT)),
+    Item("Bookshelf", h=2.9, at=(-2.1, BACK)),
+    Item("Backpack", h=0.85, at=(4.0, FRONT)),
+    Item("Easel", h=1.9, at=(-4.0, BACK)),
+    Item("Crayons", h=0.55, at=(2.5, -0.6), shelf=True),
+    Item("Abacus", w=0.9, at=(3.5, -0.6), shelf=True),
+    Item("Blocks", w=0.8, at=(5.4, FRONT)),
+    Item("Lunch Box", w=0.65, at=(4.6, -0.6), shelf=True),
+    Item("Pencil Case", w=0.72, at=(5.6, -0.6), shelf=True),
 ])
+
+# The shelf a small thing sits on: a plank with two brackets, as wide as the thing and a little
+# more, its top just under the thing's bottom so that the two touch.
+SHELF_HEIGHT, SHELF_MARGIN, SHELF_OVERLAP = 0.26, 0.24, 0.02
+SHELF_FRAME = (1.0, SHELF_HEIGHT)
 
 OBJECT_CATEGORIES = [KITCHEN, FURNITURE, DECORATION, WASHROOM, CLASSROOM]
 
@@ -215,14 +232,8 @@ def lay_out():
             w = i.w if i.w is not None else round(i.h * vw / vh, 3)
             i.size = (w, h)
 
-    def bottom(i):
-        if not i.on:
-            return i.at[1]
-        base = by_name[i.on]
-        return bottom(base) + base.size[1] + i.at[1]
-
     for i in by_name.values():
-        i.centre = (i.at[0], round(bottom(i) + i.size[1] / 2, 3))
+        i.centre = (i.at[0], round(i.at[1] + i.size[1] / 2, 3))
 
 
 lay_out()
@@ -247,7 +258,7 @@ def check_layout():
     for cat in OBJECT_CATEGORIES:
         for i in cat.items:
             (cx, cy), (w, h) = i.centre, i.size
-            a = (cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2)
+            a = (cx - w / 2, cy + i.feet, cx + w / 2, cy + h / 2)
             gw, gh, (dx, dy) = grip(i)
             g = (cx + dx - gw / 2, cy + dy - gh / 2, cx + dx + gw / 2, cy + dy + gh / 2)
             e = 1e-6
@@ -298,8 +309,28 @@ STRIP_ORDER = ["Kitchen", "Furniture", "Decoration", "Washroom", "Classroom",
 # Paging moves a row by a fixed distance in its own units: 585 on the kitchen strip, 465 on the
 # other strips, 120 on the category row. The scale of each row makes that one page: six buttons
 # on a strip (eleven items: pages of six and five), one button on the category row (seven
-# categories, six at a time).
-KITCHEN_PAGE, STRIP_PAGE, ROW_PAGE = 585.0, 465.0, 120.0
+# categories, six at a time). The distances are the controllers' own, read from their sources so
+# that the two cannot drift apart.
+GAME = ASSETS.parent / "game" / "decoration"
+
+
+def page_distances():
+    """(kitchen strip, other strips, category row): the second-page x of each, negated."""
+    strips_h = GAME / "item_strips.h"
+    rows = dict(re.findall(r'StripRow row\{"(\w+)", (?:"\w+"|nullptr), (-?[\d.]+)',
+                           strips_h.read_text(encoding="utf-8")))
+    others = {-float(x) for name, x in rows.items() if name != STRIP_CONTROLS["Kitchen"][2]}
+    if len(rows) != len(STRIP_CONTROLS) or len(others) != 1:
+        raise SystemExit(f"{strips_h}: expected seven StripRow rows, six of them with one page "
+                         f"distance; found {rows}")
+    grid_cpp = GAME / "main_grid_scroll.cpp"
+    m = re.search(r"grid_second_page_x = (-?[\d.]+);", grid_cpp.read_text(encoding="utf-8"))
+    if not m:
+        raise SystemExit(f"{grid_cpp}: no grid_second_page_x")
+    return -float(rows[STRIP_CONTROLS["Kitchen"][2]]), others.pop(), -float(m.group(1))
+
+
+KITCHEN_PAGE, STRIP_PAGE, ROW_PAGE = page_distances()
 
 
 def sprite(collection, name, order):
@@ -338,11 +369,12 @@ MIN_GRIP = STEP
 
 
 def grip(item):
-    """An item's collider as (width, height, centre offset): its picture, grown to MIN_GRIP on
-    each side, upwards from its feet, and moved as little as needed to start inside the room."""
+    """An item's collider as (width, height, centre offset): its picture with its shelf, grown to
+    MIN_GRIP on each side, upwards from its feet, and moved as little as needed to start inside
+    the room."""
     (cx, cy), (w, h) = item.centre, item.size
-    gw, gh = max(w, MIN_GRIP), max(h, MIN_GRIP)
-    dx, dy = 0.0, (gh - h) / 2
+    gw, gh = max(w, MIN_GRIP), max(h / 2 - item.feet, MIN_GRIP)
+    dx, dy = 0.0, item.feet + gh / 2
     (x0, y0), (x1, y1) = ROOM_AREA
     dx += max(0.0, x0 - (cx + dx - gw / 2)) - max(0.0, (cx + dx + gw / 2) - x1)
     dy += max(0.0, y0 - (cy + dy - gh / 2)) - max(0.0, (cy + dy + gh / 2) - y1)
@@ -360,9 +392,20 @@ def item_template_components(category, item):
     ]
 
 
+def shelf(item):
+    """The shelf under a small thing, drawn with it (under it, on its canvas) and moved with it."""
+    y = round(-item.size[1] / 2 + SHELF_OVERLAP - SHELF_HEIGHT / 2, 3)
+    width = round((item.size[0] + SHELF_MARGIN) / SHELF_FRAME[0], 3)
+    return {"name": "Support", "position": [0, y, 0], "scale": [width, 1, 1],
+            "components": [sprite(ITEMS_COLLECTION, "shelf", -1)]}
+
+
 def item_template(category, item):
-    return {"name": item.name, "active": False, "position": [item.centre[0], item.centre[1], 0],
-            "components": item_template_components(category, item)}
+    t = {"name": item.name, "active": False, "position": [item.centre[0], item.centre[1], 0],
+         "components": item_template_components(category, item)}
+    if item.shelf:
+        t["children"] = [shelf(item)]
+    return t
 
 
 def item_templates(category):
@@ -422,6 +465,7 @@ def item_frames():
     frames.append({"name": "ceiling_lamp", "image": "art/items/room/ceiling_lamp.svg",
                    "size": [1.2, 1.7]})
     frames.append({"name": "star", "image": "art/items/room/star.svg", "size": [0.7, 0.7]})
+    frames.append({"name": "shelf", "image": "art/items/room/shelf.svg", "size": list(SHELF_FRAME)})
     return frames
 
 
@@ -835,13 +879,10 @@ def touch_answers(objects):
 # ---- a script that places one of every item ----
 
 def placing_order():
-    """Every item, those farther back first, an item after the one it stands on."""
+    """Every item, those farther back first."""
     by_name = {i.name: (cat, i) for cat in OBJECT_CATEGORIES for i in cat.items}
 
     def depth(i):
-        if i.on:
-            base = by_name[i.on][1]
-            return base.at[1] if base.flat else depth(base) - 0.001
         return FLOOR_TOP if i.flat else i.at[1]
 
     return sorted(by_name.values(), key=lambda ci: -depth(ci[1]))
@@ -877,6 +918,32 @@ def every_item_script():
         lines += [f"click {row}/{cat.name} Item {k}", "wait 0.3",
                   f"expect active {cat.name} Items/{item.name} true"]
     lines += ["click Grid Home", "wait 0.5", "screenshot room.png"]
+    return "\n".join(lines) + "\n"
+
+
+def every_category_script():
+    """Each category placed in full on its own (every item up to its cap, three at most), a
+    picture of the room, and Reset before the next."""
+    lines = [
+        "# args: --fixed-step 0.05",
+        "# Generated by assets/tools/make_playing_scene.py from its tables; do not edit.",
+        "# Each category placed in full, every item as often as its cap allows (three at most),",
+        "# and a picture of the room; Reset clears it before the next category.",
+        "# assets/tools/room_screenshots.sh runs it at several sizes.",
+        "wait 3.1", "click Play", "frames 1", "click Dolls/Doll 2", "frames 3", "wait 2.1",
+        "expect scene playing scene",
+    ]
+    for cat in OBJECT_CATEGORIES:
+        lines += ["", f"# {cat.name.lower()}",
+                  f"click main grid/main grid buttons/{cat.name} Button", "wait 0.3"]
+        row = button_row_path(cat.name)
+        for k in range(1, len(cat.items) + 1):
+            if k == PAGE_SLOTS + 1:
+                lines += ["click Next Arrow", "wait 0.8"]
+            lines += [f"click {row}/{cat.name} Item {k}", "wait 0.2"] * min(cat.cap, 3)
+        shot = cat.name.lower().replace(" ", "_")
+        lines += ["click Grid Home", "wait 0.5", f"screenshot {shot}.png", "click Reset", "wait 2.2",
+                  "expect scene playing scene"]
     return "\n".join(lines) + "\n"
 
 
@@ -1004,7 +1071,8 @@ def main(argv):
     check_layout()
     outputs = {SCENE_FILE: scene_text(scene()), ITEMS_FILE: frames_text(item_frames()),
                DOLLS_FILE: frames_text(doll_frames()), EVERY_ITEM_SCRIPT: every_item_script(),
-               ROOM_WALK_SCRIPT: room_walk_script()}
+               ROOM_WALK_SCRIPT: room_walk_script(),
+               EVERY_CATEGORY_SCRIPT: every_category_script()}
     if argv[1:] == ["--check"]:
         stale = [p for p, text in outputs.items()
                  if not p.exists() or p.read_text(encoding="utf-8") != text]

@@ -209,6 +209,47 @@ TEST_F(WorldTest, CameraKeepsTheSafeWidthOnNarrowScreensAndMapsPixelsBothWays) {
     }
 }
 
+// With unsafe edges reported, the safe view (the camera's size, at least min_half_width wide)
+// fits the rest of the window, centred on it; the edges show more at the same scale.
+TEST_F(WorldTest, CameraKeepsItsSafeViewInsideTheWindowsSafeEdges) {
+    tw.add_scene("s", R"j({"objects": [{"name": "cam", "position": [1, 0, -10],
+        "components": [{"type": "Camera", "main": true, "size": 5, "min_half_width": 6.67}]}]})j");
+    tw.start("s");
+    Camera* cam = tw.world.main_camera();
+    struct Case {
+        Vec2 screen;
+        ScreenInsets insets;
+        Vec2 safe_left_top, safe_right_bottom; // pixels
+    } cases[] = {
+        {{1280, 720}, {100, 0, 60, 40}, {100, 0}, {1220, 680}},   // a notch at the left, a home bar
+        {{1024, 768}, {0, 24, 0, 20}, {0, 24}, {1024, 748}},      // 4:3: the width decides
+        {{2340, 1080}, {132, 0, 132, 63}, {132, 0}, {2208, 1017}}, // a phone held sideways
+        {{720, 1280}, {0, 140, 0, 100}, {0, 140}, {720, 1180}},   // upright
+        {{640, 360}, {900, 900, 900, 900}, {639, 359}, {640, 360}}, // more inset than window
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y)));
+        tw.backend.set_screen_size(c.screen);
+        tw.backend.set_insets(c.insets);
+        Vec2 half = cam->half_extent();
+        Vec2 safe{c.safe_right_bottom.x - c.safe_left_top.x, c.safe_right_bottom.y - c.safe_left_top.y};
+        EXPECT_NEAR(half.x / half.y, safe.x / safe.y, 1e-3) << "unstretched";
+        EXPECT_TRUE(half.y >= 5 - 1e-4 && half.x >= 6.67f - 1e-4) << half.x << " " << half.y;
+        EXPECT_TRUE(std::abs(half.y - 5) < 1e-4 || std::abs(half.x - 6.67f) < 1e-4) << "no wider than it must";
+        // The safe view's corners land on the safe part's corners, and back.
+        Vec2 lt = cam->world_to_screen({1 - half.x, half.y, 0});
+        Vec2 rb = cam->world_to_screen({1 + half.x, -half.y, 0});
+        EXPECT_NEAR(lt.x, c.safe_left_top.x, 0.01f);
+        EXPECT_NEAR(lt.y, c.safe_left_top.y, 0.01f);
+        EXPECT_NEAR(rb.x, c.safe_right_bottom.x, 0.01f);
+        EXPECT_NEAR(rb.y, c.safe_right_bottom.y, 0.01f);
+        Vec3 w = cam->screen_to_world({c.screen.x, c.screen.y}, 10);
+        EXPECT_NEAR(cam->world_to_screen(w).x, c.screen.x, 0.01f);
+        EXPECT_NEAR(cam->screen_ray({c.screen.x, 0}).origin.x, w.x, 1e-4);
+    }
+    tw.backend.set_insets({});
+}
+
 TEST_F(WorldTest, DrawingOrderPutsCanvasesOnTheSameLineAsSprites) {
     tw.add_scene("s", scene_with_camera(R"j(
         {"name": "a", "components": [{"type": "Sprite", "collection": "sprites/test.json", "sprite": "square", "order": 5}]},

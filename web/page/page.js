@@ -92,6 +92,20 @@
   }
   document.addEventListener('visibilitychange', lifecycle);
 
+  // The screen's unsafe edges (a notch, a home indicator), as CSS gives them: the game keeps its
+  // controls clear of them.
+  var safeArea = document.createElement('div');
+  safeArea.id = 'safe-area';
+  document.body.appendChild(safeArea);
+  function passInsets() {
+    if (!window.Module.dollroom.started) return;
+    var s = getComputedStyle(safeArea);
+    window.Module._dollroom_insets(parseFloat(s.paddingLeft) || 0, parseFloat(s.paddingTop) || 0,
+      parseFloat(s.paddingRight) || 0, parseFloat(s.paddingBottom) || 0);
+  }
+  window.addEventListener('resize', passInsets);
+  window.addEventListener('orientationchange', passInsets);
+
   function progress(done, total) {
     if (total > 0) fill.style.width = Math.round(100 * done / total) + '%';
   }
@@ -115,6 +129,7 @@
       loading.classList.add('done');
       if (window.performance && performance.mark) performance.mark('dollroom-first-frame');
       if (document.hidden) lifecycle();
+      passInsets();
       keepOffline();
     },
     onAbort: function () { say('Doll Room could not start. Reload the page to try again.'); },

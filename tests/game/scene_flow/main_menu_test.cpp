@@ -1,5 +1,6 @@
 #include "flow_fixture.h"
 
+#include "engine/camera.h"
 #include "game/platform/settings.h"
 
 using flow_test::Flow;
@@ -167,4 +168,42 @@ TEST_F(Menu, OpenPanelShieldsPlayAndClosesWithItsControl) {
     press("Play");
     t->step();
     EXPECT_EQ(scene(), "doll selection");
+}
+
+namespace {
+
+struct PixelRect {
+    float left, top, right, bottom;
+};
+
+// Where a world rectangle (centre, size) lands in the window.
+PixelRect on_screen(const engine::Camera& camera, engine::Vec3 centre, engine::Vec2 size) {
+    engine::Vec2 a = camera.world_to_screen({centre.x - size.x / 2, centre.y + size.y / 2, centre.z});
+    engine::Vec2 b = camera.world_to_screen({centre.x + size.x / 2, centre.y - size.y / 2, centre.z});
+    return {a.x, a.y, b.x, b.y};
+}
+
+} // namespace
+
+// The music and parents' buttons stand clear of the title and inside the window, at 16:9, 4:3,
+// 21:9 and upright.
+TEST_F(Menu, CornerButtonsClearTheTitleAtEveryShape) {
+    for (engine::Vec2 size : {engine::Vec2{1280, 720}, {1024, 768}, {2560, 1080}, {720, 1280}}) {
+        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+        Flow::SetUp();
+        t->backend.set_screen_size(size);
+        go("main");
+        auto& camera = *at("Main Camera").get<engine::Camera>();
+        auto& title = at("Title");
+        PixelRect r = on_screen(camera, title.world_position(), title.get<engine::Sprite>()->frame()->size);
+        for (const char* name : {"Music On", "Music Off", "Parents"}) {
+            auto& button = at(name);
+            auto* box = button.get<engine::BoxCollider>();
+            PixelRect b = on_screen(camera, button.world_position() + box->center, {box->size.x, box->size.y});
+            bool overlap = b.left < r.right && r.left < b.right && b.top < r.bottom && r.top < b.bottom;
+            EXPECT_FALSE(overlap) << name << " covers the title";
+            EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= size.x && b.bottom <= size.y)
+                << name << " reaches out of the window";
+        }
+    }
 }

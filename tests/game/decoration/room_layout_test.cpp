@@ -1,0 +1,170 @@
+// The room as the child sees it with a whole category placed: every item of the category pressed
+// as often as its cap allows (three at most), then the frame the game draws is read back. Every
+// item must be mostly visible, stand where things stand, and lie inside what a 4:3 window shows
+// above the bar; the doll stays uncovered. The bounds come from the running game (the camera, the
+// floor and the bar as drawn) and the few things that hang on a wall are this test's own list,
+// so a wrong starting place in the scene's tables cannot pass by being copied here.
+#include "../../support/test_world.h"
+#include "engine/camera.h"
+#include "engine/object.h"
+#include "engine/sprite.h"
+#include "game/scene_flow/doll_selection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+const char* const categories[] = {"Kitchen", "Furniture", "Decoration", "Washroom", "Classroom"};
+
+// Things that hang on the wall or from the ceiling rather than stand.
+const std::set<std::string> hanging = {"Cupboard", "Wall Shelf", "Picture Frame", "Clock",
+                                       "Bunting",  "Balloons",   "Mirror",        "Blackboard"};
+
+constexpr float mostly = 0.6f;   // share of an item's picture that must show
+constexpr float feet_band = 0.2f; // the lowest part of a standing thing: its feet, which must show
+constexpr float touch = 0.08f;   // world units: how near a bottom must be to what carries it
+
+struct Rect {
+    float left, bottom, right, top; // world units, y up
+    float area() const { return std::max(0.0f, right - left) * std::max(0.0f, top - bottom); }
+};
+
+// The world rectangle of an object's picture (no rotation in the room).
+Rect picture(const Object& o) {
+    const auto* f = o.get<Sprite>()->frame();
+    Vec3 p = o.world_position();
+    Vec3 s = o.world_matrix().vector({1, 1, 0});
+    float w = f->size.x * std::abs(s.x) / 2, h = f->size.y * std::abs(s.y) / 2;
+    return {p.x - w, p.y - h, p.x + w, p.y + h};
+}
+
+// A draw item's rectangle, back in world units through the camera.
+Rect world_rect(const Camera& camera, const DrawItem& d) {
+    Vec3 a = camera.screen_to_world(d.corners[0], 10), b = camera.screen_to_world(d.corners[2], 10);
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// The share of `r` that no rectangle of `over` covers, sampled on a grid.
+float uncovered(const Rect& r, const std::vector<Rect>& over) {
+    constexpr int n = 40;
+    int free = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            float x = r.left + (r.right - r.left) * (float(i) + 0.5f) / n;
+            float y = r.bottom + (r.top - r.bottom) * (float(j) + 0.5f) / n;
+            free += std::none_of(over.begin(), over.end(), [&](const Rect& o) {
+                return x > o.left && x < o.right && y > o.bottom && y < o.top;
+            });
+        }
+    return float(free) / (n * n);
+}
+
+struct RoomLayout : ::testing::TestWithParam<Vec2> {
+    std::unique_ptr<test_support::TestWorld> world;
+
+    void SetUp() override { game::scene_flow::select_doll_2::clicked_on_doll_2 = true; }
+    void TearDown() override { game::scene_flow::select_doll_2::clicked_on_doll_2 = false; }
+
+    // A fresh room with one category placed in full.
+    test_support::TestWorld& room_with(const std::string& category) {
+        world = std::make_unique<test_support::TestWorld>(DOLLROOM_ASSETS);
+        auto& t = *world;
+        t.backend.set_screen_size(GetParam());
+        t.add_scene_file("playing scene", "scenes/playing_scene.json");
+        t.start("playing scene");
+        t.run_for(2.1); // the loading overlay goes
+        Object& spawner = t.object(category + " Spawner");
+        for (int k = 1; k <= 11; ++k)
+            for (int press = 0; press < 3; ++press)
+                t.world.send(spawner, "item_" + std::to_string(k));
+        t.step();
+        return t;
+    }
+};
+
+TEST_P(RoomLayout, EveryCategoryPlacedInFullShowsEveryItemStandingAndTheDollFree) {
+    for (const char* category : categories) {
+        SCOPED_TRACE(category);
+        auto& t = room_with(category);
+        const Camera& camera = *t.object("Main Camera").get<Camera>();
+        const Rect floor = picture(t.object("Room/Floor"));
+        const float bar_top = picture(t.object("Bar")).top;
+        // What a 4:3 window shows: the camera's height, and as much to each side as 4:3 gives.
+        const Vec3 eye = t.object("Main Camera").world_position();
+        const float half_h = camera.size, half_w = std::max(camera.min_half_width, camera.size * 4 / 3);
+        const Rect room{eye.x - half_w, bar_top, eye.x + half_w, eye.y + half_h};
+
+        std::vector<DrawItem> drawn = t.world.draw_list();
+        std::vector<Rect> rects;
+        for (const DrawItem& d : drawn)
+            rects.push_back(world_rect(camera, d));
+
+        Object& items = t.object(std::string(category) + " Items");
+        // One look per item: its copies lie under it, at its place.
+        std::set<std::string> seen;
+        for (const Object* item : items.children()) {
+            if (!item->active_self()) continue;
+            const std::string& image = item->get<Sprite>()->frame()->image;
+            if (!seen.insert(image).second) continue;
+            const std::string& name = item->name();
+            // Its topmost drawing (the template, lifted over its copies) and what is drawn over it.
+            auto top = std::find_if(drawn.rbegin(), drawn.rend(),
+                                    [&](const DrawItem& d) { return d.image && *d.image == image; });
+            ASSERT_NE(top, drawn.rend()) << name << " is not drawn";
+            std::vector<Rect> over;
+            for (auto it = top.base(); it != drawn.end(); ++it)
+                if (it->image && *it->image != image) over.push_back(rects[it - drawn.begin()]);
+
+            Rect r = picture(*item);
+            EXPECT_GE(uncovered(r, over), mostly) << name << " is mostly hidden";
+            EXPECT_TRUE(r.left >= room.left - touch && r.right <= room.right + touch && r.bottom >= room.bottom - touch &&
+                        r.top <= room.top + touch)
+                << name << " starts outside what a 4:3 window shows of the room";
+
+            // What it stands on: the floor, the wall it hangs on, or a support drawn with it.
+            Rect base = r;
+            for (const Object* child : item->children())
+                if (child->name() == "Support") {
+                    Rect s = picture(*child);
+                    EXPECT_NEAR(s.top, r.bottom, 0.35f) << name << " does not sit on its support";
+                    base = s;
+                }
+            bool on_wall = base.bottom >= floor.top - touch;
+            bool on_floor = base.bottom >= bar_top - touch && base.bottom <= floor.top + touch;
+            if (hanging.count(name)) {
+                EXPECT_TRUE(on_wall) << name << " should hang on the wall";
+            } else if (base.bottom == r.bottom) {
+                EXPECT_TRUE(on_floor) << name << " stands on nothing (bottom at " << r.bottom << ")";
+                Rect feet{r.left, r.bottom, r.right, r.bottom + (r.top - r.bottom) * feet_band};
+                EXPECT_GE(uncovered(feet, over), 0.7f) << name << "'s feet are hidden: it seems to stand on what is in front";
+            } else {
+                EXPECT_TRUE(on_wall || on_floor) << name << "'s support floats";
+            }
+        }
+        EXPECT_EQ(seen.size(), 11u);
+
+        // The doll is drawn under the items: none may cover her.
+        std::vector<Rect> item_rects;
+        for (const Object* item : items.children())
+            if (item->active_self()) item_rects.push_back(picture(*item));
+        for (const Object* doll : t.object("Dolls").children())
+            if (doll->active_self()) {
+                EXPECT_GE(uncovered(picture(*doll), item_rects), 0.95f) << "the doll is covered";
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RoomLayout, ::testing::Values(Vec2{1280, 720}, Vec2{1024, 768}, Vec2{2560, 1080}),
+                         [](const auto& shape) {
+                             return std::to_string(int(shape.param.x)) + "x" + std::to_string(int(shape.param.y));
+                         });
+
+} // namespace
