@@ -47,9 +47,16 @@ function(dollroom_web_program target)
   file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${asset_files})
   file(GLOB page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page/*)
-  add_custom_target(web_site ALL
+  # Node (which emscripten runs on) writes the .gz and .br copies.
+  find_program(NODE node REQUIRED)
+  # Assembled again only when the program or a page or host file changes (precompression takes
+  # seconds), or when the command changes with a setting.
+  add_custom_command(OUTPUT ${site}/sw.js
     COMMAND ${CMAKE_COMMAND} -DOUT=${site} -DPROGRAM=$<TARGET_FILE_DIR:${target}>/${target}
-            -DPAGE=${PROJECT_SOURCE_DIR}/web/page -P ${PROJECT_SOURCE_DIR}/cmake/web_site.cmake
-    DEPENDS ${target} ${page_files} ${PROJECT_SOURCE_DIR}/cmake/web_site.cmake
+            -DPAGE=${PROJECT_SOURCE_DIR}/web/page -DHOST=${PROJECT_SOURCE_DIR}/web/host
+            -DCONTACT=${DOLLROOM_PRIVACY_CONTACT} -DNODE=${NODE} -P ${PROJECT_SOURCE_DIR}/cmake/web_site.cmake
+    DEPENDS ${target} ${page_files} ${PROJECT_SOURCE_DIR}/cmake/web_site.cmake ${PROJECT_SOURCE_DIR}/web/precompress.js
+            ${PROJECT_SOURCE_DIR}/web/host/_headers ${PROJECT_SOURCE_DIR}/web/host/.htaccess
     COMMENT "Assembling the site in ${site}")
+  add_custom_target(web_site ALL DEPENDS ${site}/sw.js)
 endfunction()

@@ -118,10 +118,9 @@
     print: function (text) { console.log(text); },
     // The game's debug log: worth reading, and the trace carries it too.
     printErr: function (text) { console.warn(text); },
-    setStatus: function (text) {
-      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      if (m) progress(Number(m[1]), Number(m[2]));
-    },
+    // The page downloads the data and the program itself (see "Downloads" below).
+    getPreloadedPackage: takeData,
+    instantiateWasm: instantiateProgram,
     // Called by the game after its first frame is drawn.
     onFirstFrame: function () {
       window.Module.dollroom.started = true;
@@ -132,7 +131,7 @@
       passInsets();
       keepOffline();
     },
-    onAbort: function () { say('Doll Room could not start. Reload the page to try again.'); },
+    onAbort: function (what) { failed('Doll Room stopped unexpectedly. Try again to start it anew.', 'the program', String(what)); },
     // Bad data in the build: the reason is for whoever made it, in the console too.
     onStartFailed: function (why) { say('Doll Room could not start: ' + why); },
     // For tests and curious parents: what the game did, the live scene, where an object is.
@@ -144,15 +143,142 @@
     }
   };
 
-  var script = document.createElement('script');
-  script.src = 'dollroom.js';
-  script.onerror = function () { say('Doll Room could not load. Check the connection and reload the page.'); };
-  document.body.appendChild(script);
-
   // The offline copy, once the game runs: its files are then in the browser's cache, so keeping
   // them costs no second download.
   function keepOffline() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('offline copy unavailable: ' + e); });
   }
+
+  // Updates: a visit that the offline copy serves first asks whether the server has a new build.
+  // If so, the game waits until that build is kept and then reloads into it, so no visit after
+  // the one that found it runs the old one. Offline, or with no answer, the kept build plays.
+  function whenCurrent(start) {
+    var sw = navigator.serviceWorker;
+    if (!sw || !sw.controller) return start();
+    var begun = false;
+    function go() {
+      if (!begun) { begun = true; start(); }
+    }
+    sw.addEventListener('controllerchange', function () {
+      if (!window.Module.dollroom.started && !begun) { begun = true; location.reload(); }
+    });
+    var noAnswer = setTimeout(go, 5000);
+    sw.getRegistration().then(function (reg) { return reg && reg.update().then(function () { return reg; }); })
+      .then(function (reg) {
+        clearTimeout(noAnswer);
+        var next = reg && (reg.installing || reg.waiting);
+        if (!next) return go();
+        // Kept: the new worker takes the page (controllerchange above). Failed: the old build plays.
+        next.addEventListener('statechange', function () { if (next.state === 'redundant') go(); });
+      }, function () { clearTimeout(noAnswer); go(); });
+  }
+
+  // Downloads: the page fetches the data and the program itself and checks each (the answer, the
+  // size the build wrote here, the program's compilation), so that any file that fails (missing,
+  // cut short, the server gone, a host's error page in its place) ends in words and a retry
+  // button instead of a loading bar that never moves.
+  var SIZES = {"@SIZES@": 0};
+  var loaded = 0, data = null, program = null, programAsked = false, failure = null;
+
+  function load() {
+    var total = SIZES['dollroom.data'] + SIZES['dollroom.wasm'];
+    var counted = function (n) { loaded += n; progress(loaded, total); };
+    program = compileProgram(counted);
+    program.catch(function (e) { failed(null, 'dollroom.wasm', e); });
+    download('dollroom.data', counted, true).then(function (bytes) {
+      data = bytes;
+      var script = document.createElement('script');
+      script.src = 'dollroom.js';
+      script.onerror = function () { failed(null, 'dollroom.js', 'not downloaded'); };
+      // A script that ran to its end has asked for its data and program by now.
+      script.onload = function () { if (!programAsked) failed(null, 'dollroom.js', 'cut short or not the program'); };
+      document.body.appendChild(script);
+    }, function (e) { failed(null, 'dollroom.data', e); });
+  }
+
+  // The whole body of a good answer, counted as it arrives and kept when `keep`.
+  function download(name, counted, keep) {
+    return fetch(name).then(function (response) {
+      if (!response.ok) throw new Error('the server answered ' + response.status);
+      return readAll(name, response, counted, keep);
+    });
+  }
+
+  // Fails unless the body has the size the build wrote down.
+  function readAll(name, response, counted, keep) {
+    var done = function (size, bytes) {
+      if (size !== SIZES[name]) throw new Error(size + ' bytes instead of ' + SIZES[name]);
+      return bytes;
+    };
+    if (!response.body || !response.body.getReader) {
+      return response.arrayBuffer().then(function (b) { counted(b.byteLength); return done(b.byteLength, b); });
+    }
+    var reader = response.body.getReader(), parts = [], size = 0;
+    function next() {
+      return reader.read().then(function (r) {
+        if (r.done) return done(size, keep ? join(parts, size) : null);
+        size += r.value.length;
+        if (keep) parts.push(r.value);
+        counted(r.value.length);
+        return next();
+      });
+    }
+    return next();
+  }
+
+  function join(parts, size) {
+    var all = new Uint8Array(size), at = 0;
+    parts.forEach(function (p) { all.set(p, at); at += p.length; });
+    return all.buffer;
+  }
+
+  // Compiled while it downloads where the host names its type, else from the whole download.
+  function compileProgram(counted) {
+    var name = 'dollroom.wasm';
+    return fetch(name).then(function (response) {
+      if (!response.ok) throw new Error('the server answered ' + response.status);
+      if (WebAssembly.compileStreaming && /^application\/wasm/.test(response.headers.get('Content-Type') || '')) {
+        var sized = readAll(name, response.clone(), counted, false);
+        return Promise.all([WebAssembly.compileStreaming(response), sized]).then(function (r) { return r[0]; });
+      }
+      return readAll(name, response, counted, true).then(function (bytes) { return WebAssembly.compile(bytes); });
+    });
+  }
+
+  // Called by the program as it starts, with the data's name and size.
+  function takeData(name, size) {
+    var bytes = data;
+    data = null;
+    if (!bytes || bytes.byteLength !== size) {
+      failed(null, name, 'the data does not belong to this program');
+      throw new Error('no data for ' + name);
+    }
+    return bytes;
+  }
+
+  function instantiateProgram(imports, done) {
+    programAsked = true;
+    program.then(function (module) {
+      return WebAssembly.instantiate(module, imports).then(function (instance) { done(instance, module); });
+    }).catch(function (e) { failed(null, 'dollroom.wasm', e); });
+    return {};
+  }
+
+  // The page's own words, a large button that tries again, and the reason for whoever looks.
+  function failed(words, file, why) {
+    if (failure) return;
+    failure = file + ': ' + (why && why.message ? why.message : why);
+    window.Module.dollroom.failure = failure;
+    console.error('Doll Room could not start: ' + failure);
+    say(words || 'Doll Room could not download all of its files. Check the internet connection, then try again.');
+    var retry = document.createElement('button');
+    retry.id = 'retry';
+    retry.type = 'button';
+    retry.textContent = 'Try again';
+    retry.addEventListener('click', function () { location.reload(); });
+    message.appendChild(retry);
+  }
+
+  whenCurrent(load);
 })();
