@@ -14,6 +14,10 @@
 #include <map>
 #include <stdexcept>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <dlfcn.h>
 #define DOLLROOM_DESKTOP_LINUX 1
@@ -260,6 +264,47 @@ struct SdlBackend::Impl {
         pictures->forget();
     }
 
+#ifdef __EMSCRIPTEN__
+    // The browser may take the WebGL context away (iOS does, from pages in the background).
+    // Refusing the loss's default lets the browser give it back. Nothing is drawn meanwhile; on its
+    // return every GPU object is gone, so the window and its renderer are made again, and the
+    // textures again from the pictures.
+    bool context_lost = false;
+    bool context_back = false;
+
+    static EM_BOOL on_context_lost(int, const void*, void* impl) {
+        static_cast<Impl*>(impl)->context_lost = true;
+        return EM_TRUE;
+    }
+
+    static EM_BOOL on_context_restored(int, const void*, void* impl) {
+        static_cast<Impl*>(impl)->context_back = true;
+        return EM_TRUE;
+    }
+
+    // Again after every new renderer: deleting a GL context drops every listener of its canvas.
+    void watch_context() {
+        emscripten_set_webglcontextlost_callback("#canvas", this, EM_FALSE, on_context_lost);
+        emscripten_set_webglcontextrestored_callback("#canvas", this, EM_FALSE, on_context_restored);
+    }
+
+    // A new window too, since SDL's input listeners on the canvas went with the old context.
+    void remake_window() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        Uint32 flags = SDL_GetWindowFlags(window) & (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        clear_textures();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        SDL_DestroyWindow(window);
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!window) throw std::runtime_error(std::string("no window after the WebGL context came back: ") + SDL_GetError());
+        make_renderer();
+        watch_context();
+        context_lost = context_back = false;
+    }
+#endif
+
     static PictureKey key_of(const DrawItem& item, Vec2 s) {
         return picture_key(*item.image, std::max(item.pixel_size.x * s.x, item.pixel_size.y * s.y));
     }
@@ -427,6 +472,9 @@ SdlBackend::SdlBackend(const SdlOptions& options) : impl_(std::make_unique<Impl>
         SDL_Quit();
         throw std::runtime_error("no window: " + why);
     }
+#ifdef __EMSCRIPTEN__
+    m.watch_context();
+#endif
     m.pictures = PictureMaker::make(options.assets, PictureMaker::default_workers());
     // Nothing is made ahead for later scenes until the first frame is on screen.
     m.pictures->hold_later(true);
@@ -494,6 +542,10 @@ void SdlBackend::draw(const std::vector<DrawItem>& items) {
     m.present_seconds = 0;
     Vec2 win = m.window_size();
     if (win.x <= 0 || win.y <= 0) return; // minimised
+#ifdef __EMSCRIPTEN__
+    if (m.context_back) m.remake_window();
+    if (m.context_lost) return;
+#endif
     m.render(items);
     Uint64 before = SDL_GetPerformanceCounter();
     SDL_RenderPresent(m.renderer);

@@ -1,12 +1,26 @@
-// Driving the web build in Debian's Chromium: the static server, the browser, the game's trace and
-// positions read through the page, real touch and mouse input through the browser's input API,
-// and screenshots checked for a drawn picture. Shared by the browser test and the benchmark.
+// Driving the web build in the three browser engines Debian has: the static server, the engine
+// with what it needs around it (a display, a sound server), one tab of the game with its trace and
+// positions read through the page, real touch and mouse input through the engine's driver, and
+// screenshots checked for a drawn picture. Shared by the browser test and the benchmark.
+//
+//   chromium  Debian's chromium, headless, through its DevTools protocol (puppeteer-core)
+//   firefox   Debian's firefox-esr, headless on its own Xvfb (it has no GL driver without a
+//             display), with its own PulseAudio null sink (no running sound without a server),
+//             through WebDriver BiDi (puppeteer-core)
+//   webkit    WebKitGTK's MiniBrowser on its own Xvfb (it has no headless mode), through
+//             Debian's WebKitWebDriver (W3C WebDriver over HTTP); a touch action reaches its page
+//             as a mouse, so it is driven by mouse
 'use strict';
 const fs = require('fs');
+const net = require('net');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
+const { spawn } = require('child_process');
 const puppeteer = require('puppeteer-core');
 const { serve } = require('../../web/serve.js');
+
+const engines = ['chromium', 'firefox', 'webkit'];
 
 // Software WebGL: CI machines have no GPU. Chromium refuses to start its sandbox as root (as CI
 // runs), so only then does it go without; everyone else keeps that protection.
@@ -15,22 +29,27 @@ const chromiumArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader',
   '--disable-component-update', '--disable-sync',
   ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])];
 
-function findChromium() {
-  for (const p of [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser'])
-    if (p && fs.existsSync(p)) return p;
-  throw new Error('no Chromium found (install Debian\'s chromium, or set CHROMIUM)');
+// Firefox as a tablet ships it: sound waits for the first touch or click.
+const firefoxPrefs = { 'media.autoplay.default': 1, 'media.autoplay.blocking_policy': 0 };
+
+function findFile(what, candidates, hint) {
+  for (const p of candidates) if (p && fs.existsSync(p)) return p;
+  throw new Error(`no ${what} found (${hint})`);
 }
+
+const findChromium = () => findFile('Chromium', [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser'],
+  'install Debian\'s chromium, or set CHROMIUM');
+const findFirefox = () => findFile('Firefox', [process.env.FIREFOX, '/usr/bin/firefox-esr', '/usr/bin/firefox'],
+  'install Debian\'s firefox-esr, or set FIREFOX');
+const findMiniBrowser = () => findFile('MiniBrowser', [process.env.MINIBROWSER,
+  `/usr/lib/${os.arch() === 'arm64' ? 'aarch64' : 'x86_64'}-linux-gnu/webkit2gtk-4.1/MiniBrowser`],
+  'install Debian\'s webkit2gtk-driver, or set MINIBROWSER');
 
 // The site on 127.0.0.1 at a free port; onSent(path, bytes, status) hears of every file sent.
 function startServer(dir, onSent) {
   return new Promise((resolve, reject) => {
     serve(dir, '127.0.0.1', 0, (server, url) => resolve({ server, url }), onSent).on('error', reject);
   });
-}
-
-function launch() {
-  return puppeteer.launch({ executablePath: findChromium(), headless: true, args: chromiumArgs,
-    protocolTimeout: 120000 });
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -46,27 +65,352 @@ async function eventually(read, ok, seconds = 20, ms = 100) {
   return value;
 }
 
-// One game page: what went wrong on it, its trace so far, and input at the game's own positions.
-class GamePage {
-  constructor(page, touch) {
+// A helper program that dies with this one however it ends (a ctest timeout kills with SIGKILL):
+// a shell holds it and kills it once its standard input, a pipe from here, closes. With `fd3` the
+// program's file descriptor 3 is a pipe to read from. stop() ends it and waits.
+function tied(cmd, args, env, fd3 = false) {
+  const shell = spawn('sh', ['-c', '"$@" & p=$!; read _; kill $p 2>/dev/null; wait $p', 'sh', cmd, ...args],
+    { env: { ...process.env, ...env }, stdio: ['pipe', 'ignore', 'pipe', ...(fd3 ? ['pipe'] : [])] });
+  let errors = '';
+  shell.stderr.on('data', (d) => { errors = (errors + d).slice(-2000); });
+  const ended = new Promise((r) => shell.on('exit', r));
+  return {
+    shell,
+    errors: () => errors,
+    exited: () => shell.exitCode !== null || shell.signalCode !== null,
+    stop: () => { shell.stdin.end(); return ended; },
+  };
+}
+
+// An X server of its own on the first free display number.
+async function startDisplay() {
+  const x = tied('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-nolisten', 'unix'], {}, true);
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    x.shell.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    x.shell.on('exit', () => reject(new Error(`Xvfb did not start: ${x.errors()}`)));
+  });
+  return { env: { DISPLAY: `:${number}` }, stop: x.stop };
+}
+
+// A PulseAudio daemon of its own with one null sink, in a runtime folder of its own.
+async function startSoundServer() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'dollroom-pulse-'));
+  const socket = path.join(dir, 'native');
+  const env = { XDG_RUNTIME_DIR: dir, PULSE_RUNTIME_PATH: dir, HOME: dir, PULSE_STATE_PATH: dir };
+  const pulse = tied('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=false',
+    '--disable-shm=true', `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`,
+    '--load=module-null-sink'], env);
+  const up = await eventually(() => fs.existsSync(socket) || pulse.exited(), (v) => v, 20, 50);
+  if (!up || pulse.exited()) throw new Error(`PulseAudio did not start: ${pulse.errors()}`);
+  return { env: { PULSE_SERVER: `unix:${socket}` },
+    stop: async () => { await pulse.stop(); fs.rmSync(dir, { recursive: true, force: true }); } };
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer().listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    }).on('error', reject);
+  });
+}
+
+// The engine's problems that the page cannot see itself.
+function watchPage(page, problems) {
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  // A request refused by the policy fails with no reason given.
+  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()} (${r.failure()?.errorText ?? 'refused'})`));
+  page.on('response', (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
+}
+
+// Chromium and Firefox: one tab is one puppeteer page.
+class PuppeteerTab {
+  constructor(engine, page, touch) {
+    this.engine = engine;
     this.page = page;
     this.touch = touch;
     this.problems = [];
-    this.trace = [];
-    page.on('console', (m) => { if (m.type() === 'error') this.problems.push(`console error: ${m.text()}`); });
-    page.on('pageerror', (e) => this.problems.push(`page error: ${e.message}`));
-    page.on('requestfailed', (r) => this.problems.push(`request failed: ${r.url()} (${r.failure().errorText})`));
-    page.on('response', (r) => { if (r.status() >= 400) this.problems.push(`HTTP ${r.status()}: ${r.url()}`); });
+    this.fingers = new Map(); // finger -> where it is down (Chromium sends every finger each time)
+    watchPage(page, this.problems);
   }
 
   async open(url) {
-    this.cdp = await this.page.target().createCDPSession();
+    if (this.engine.name === 'chromium') this.cdp = await this.page.target().createCDPSession();
     await this.page.goto(url, { waitUntil: 'load' });
+  }
+
+  reload() {
+    return this.page.reload({ waitUntil: 'load' });
+  }
+
+  eval(fn, ...args) {
+    return this.page.evaluate(fn, ...args);
+  }
+
+  // Runs `fn` in every document this tab loads from now on, ahead of the page's own scripts.
+  beforeLoad(fn) {
+    return this.page.evaluateOnNewDocument(fn);
+  }
+
+  async screenshot() {
+    return Buffer.from(await this.page.screenshot({ type: 'png' }));
+  }
+
+  setViewport(viewport) {
+    return this.page.setViewport(viewport);
+  }
+
+  async down(finger, at) {
+    if (!this.touch) {
+      await this.page.mouse.move(at.x, at.y);
+      return this.page.mouse.down();
+    }
+    this.fingers.set(finger, at);
+    return this.touchEvent('touchStart', 'pointerDown', finger, at);
+  }
+
+  move(finger, at) {
+    if (!this.touch) return this.page.mouse.move(at.x, at.y);
+    this.fingers.set(finger, at);
+    return this.touchEvent('touchMove', 'pointerMove', finger, at);
+  }
+
+  async up(finger, at) {
+    if (!this.touch) {
+      await this.page.mouse.move(at.x, at.y);
+      return this.page.mouse.up();
+    }
+    this.fingers.delete(finger);
+    return this.touchEvent('touchEnd', 'pointerUp', finger, at);
+  }
+
+  touchEvent(cdpType, bidiType, finger, at) {
+    if (this.cdp) {
+      return this.cdp.send('Input.dispatchTouchEvent', { type: cdpType,
+        touchPoints: [...this.fingers].map(([id, p]) => ({ x: p.x, y: p.y, id, radiusX: 8, radiusY: 8, force: 1 })) });
+    }
+    const action = bidiType === 'pointerUp' ? { type: bidiType, button: 0 }
+      : { type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y) };
+    const actions = bidiType === 'pointerDown' ? [action, { type: 'pointerDown', button: 0 }] : [action];
+    return this.page.mainFrame().browsingContext.performActions([
+      { type: 'pointer', id: `finger${finger}`, parameters: { pointerType: 'touch' }, actions }]);
+  }
+
+  // Another tab in front hides this one.
+  async hide() {
+    this.other = await this.engine.browser.newPage();
+    await this.other.bringToFront();
+  }
+
+  async show() {
+    await this.page.bringToFront();
+    if (this.other) await this.other.close();
+    this.other = null;
+  }
+
+  close() {
+    return this.page.close();
+  }
+}
+
+class PuppeteerEngine {
+  constructor(name, browser, services) {
+    this.name = name;
+    this.browser = browser;
+    this.services = services;
+    this.touch = true;
+    this.multiTouch = true;
+  }
+
+  static async launch(name) {
+    if (name === 'chromium') {
+      const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args: chromiumArgs,
+        protocolTimeout: 120000 });
+      return new PuppeteerEngine(name, browser, []);
+    }
+    const services = [];
+    try {
+      services.push(await startDisplay());
+      services.push(await startSoundServer());
+      const env = Object.assign({ ...process.env }, ...services.map((s) => s.env));
+      const browser = await puppeteer.launch({ browser: 'firefox', executablePath: findFirefox(), headless: true,
+        env, extraPrefsFirefox: firefoxPrefs, protocolTimeout: 120000 });
+      return new PuppeteerEngine(name, browser, services);
+    } catch (e) {
+      for (const s of services.reverse()) await s.stop();
+      throw e;
+    }
+  }
+
+  async newTab(shape) {
+    const page = await this.browser.newPage();
+    await page.setViewport(shape.viewport);
+    return new PuppeteerTab(this, page, shape.touch);
+  }
+
+  // Resolves with the page of the next tab whose address includes `part`, and closes it.
+  async closeNextTab(part) {
+    const target = await this.browser.waitForTarget((t) => t.url().includes(part), { timeout: 10000 });
+    const page = await target.page();
+    if (page) await page.close();
+  }
+
+  async close() {
+    await this.browser.close();
+    for (const s of this.services.reverse()) await s.stop();
+  }
+}
+
+// WebKit: the one window of a WebDriver session.
+class WebKitTab {
+  constructor(engine, shape) {
+    this.engine = engine;
+    this.shape = shape;
+    this.touch = false;
+    this.problems = [];
+  }
+
+  async open(url) {
+    await this.engine.call('POST', '/window/rect', { width: this.shape.viewport.width, height: this.shape.viewport.height });
+    await this.engine.call('POST', '/url', { url });
+  }
+
+  reload() {
+    return this.engine.call('POST', '/refresh', {});
+  }
+
+  // As puppeteer's evaluate: the function's source runs in the page, its promise is awaited.
+  async eval(fn, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      Promise.resolve().then(() => (${fn}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
+        .then((v) => done([true, v === undefined ? null : v]), (e) => done([false, String(e && e.stack || e)]));`;
+    const [ok, value] = await this.engine.call('POST', '/execute/async', { script, args });
+    if (!ok) throw new Error(`in the page: ${value}`);
+    return value;
+  }
+
+  async screenshot() {
+    return Buffer.from(await this.engine.call('GET', '/screenshot'), 'base64');
+  }
+
+  pointer(actions) {
+    return this.engine.call('POST', '/actions', { actions: [
+      { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
+  }
+
+  down(finger, at) {
+    return this.pointer([{ type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' },
+      { type: 'pointerDown', button: 0 }]);
+  }
+
+  move(finger, at) {
+    return this.pointer([{ type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' }]);
+  }
+
+  async up(finger, at) {
+    await this.move(finger, at);
+    return this.pointer([{ type: 'pointerUp', button: 0 }]);
+  }
+
+  // A minimised window is a hidden page; setting its size again brings it back.
+  hide() {
+    return this.engine.call('POST', '/window/minimize', {});
+  }
+
+  show() {
+    return this.engine.call('POST', '/window/rect', { width: this.shape.viewport.width, height: this.shape.viewport.height });
+  }
+
+  close() {}
+}
+
+class WebKitEngine {
+  constructor(services, driver, base) {
+    this.name = 'webkit';
+    this.services = services;
+    this.driver = driver;
+    this.base = base;
+    this.touch = false;
+    this.multiTouch = false;
+  }
+
+  static async launch() {
+    const services = [];
+    try {
+      const display = await startDisplay();
+      services.push(display);
+      const port = await freePort();
+      const driver = tied('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], display.env);
+      services.push(driver);
+      const engine = new WebKitEngine(services, driver, `http://127.0.0.1:${port}`);
+      const up = await eventually(() => engine.call('GET', '/status', undefined, true).then(() => true, () => driver.exited()),
+        (v) => v, 20, 50);
+      if (!up || driver.exited()) throw new Error(`WebKitWebDriver did not start: ${driver.errors()}`);
+      const session = await engine.call('POST', '/session', { capabilities: { alwaysMatch: {
+        browserName: 'MiniBrowser',
+        'webkitgtk:browserOptions': { binary: findMiniBrowser(), args: ['--automation'] } } } }, true);
+      engine.session = `/session/${session.sessionId}`;
+      return engine;
+    } catch (e) {
+      for (const s of services.reverse()) await s.stop();
+      throw e;
+    }
+  }
+
+  // One W3C WebDriver command; `bare` paths are not inside the session.
+  async call(method, what, body, bare = false) {
+    const r = await fetch(this.base + (bare ? '' : this.session) + what, { method,
+      headers: { 'content-type': 'application/json' }, body: body === undefined ? undefined : JSON.stringify(body) });
+    const answer = await r.json();
+    if (!r.ok) throw new Error(`WebDriver ${method} ${what}: ${answer.value?.error}: ${answer.value?.message}`);
+    return answer.value;
+  }
+
+  newTab(shape) {
+    return new WebKitTab(this, shape);
+  }
+
+  async close() {
+    if (this.session) await this.call('DELETE', '').catch(() => {});
+    for (const s of this.services.reverse()) await s.stop();
+  }
+}
+
+function launch(name = 'chromium') {
+  if (name === 'webkit') return WebKitEngine.launch();
+  if (engines.includes(name)) return PuppeteerEngine.launch(name);
+  throw new Error(`unknown engine "${name}" (${engines.join(', ')})`);
+}
+
+// One game in a tab: what went wrong on it, its trace so far, and input at the game's own positions.
+class GamePage {
+  constructor(tab) {
+    this.tab = tab;
+    this.touch = tab.touch;
+    this.trace = [];
+  }
+
+  get problems() {
+    return this.tab.problems;
+  }
+
+  set problems(list) {
+    this.tab.problems.length = 0;
+    this.tab.problems.push(...list);
+  }
+
+  open(url) {
+    return this.tab.open(url);
   }
 
   // New trace lines since the last look, added to this.trace.
   async poll() {
-    const text = await this.page.evaluate(() => (window.Module && window.Module.dollroom && window.Module.dollroom.started)
+    const text = await this.tab.eval(() => (window.Module && window.Module.dollroom && window.Module.dollroom.started)
       ? window.Module.dollroom.trace() : '');
     for (const line of text.split('\n')) if (line) this.trace.push(JSON.parse(line));
   }
@@ -87,7 +431,7 @@ class GamePage {
   }
 
   async dump() {
-    return this.page.evaluate(() => window.Module.dollroom.dump());
+    return this.tab.eval(() => window.Module.dollroom.dump());
   }
 
   async object(p) {
@@ -115,7 +459,7 @@ class GamePage {
   }
 
   async point(p) {
-    const at = await this.page.evaluate((q) => window.Module.dollroom.point(q), p);
+    const at = await this.tab.eval((q) => window.Module.dollroom.point(q), p);
     if (!at) throw new Error(`the game has no on-screen point for "${p}"`);
     return { x: at[0], y: at[1] };
   }
@@ -141,34 +485,20 @@ class GamePage {
     await this.release(at);
   }
 
-  async press(at) {
-    if (this.touch) await this.touchEvent('touchStart', [at]);
-    else {
-      await this.page.mouse.move(at.x, at.y);
-      await this.page.mouse.down();
-    }
+  press(at, finger = 0) {
+    return this.tab.down(finger, at);
   }
 
-  async move(at) {
-    if (this.touch) await this.touchEvent('touchMove', [at]);
-    else await this.page.mouse.move(at.x, at.y);
+  move(at, finger = 0) {
+    return this.tab.move(finger, at);
   }
 
-  async release(at) {
-    if (this.touch) await this.touchEvent('touchEnd', []);
-    else {
-      await this.page.mouse.move(at.x, at.y);
-      await this.page.mouse.up();
-    }
-  }
-
-  touchEvent(type, points) {
-    return this.cdp.send('Input.dispatchTouchEvent', { type,
-      touchPoints: points.map((p, i) => ({ x: p.x, y: p.y, id: i, radiusX: 8, radiusY: 8, force: 1 })) });
+  release(at, finger = 0) {
+    return this.tab.up(finger, at);
   }
 }
 
-// The pixels of a PNG as Chromium writes its screenshots (8-bit RGB or RGBA, not interlaced).
+// The pixels of a PNG as the engines write their screenshots (8-bit RGB or RGBA, not interlaced).
 function decodePng(png) {
   let pos = 8, width = 0, height = 0, channels = 0;
   const idat = [];
@@ -216,11 +546,11 @@ function colourCount(png) {
 
 // Writes DIR/NAME.png of the page, and fails when it looks blank.
 async function screenshot(game, dir, name) {
-  const png = Buffer.from(await game.page.screenshot({ type: 'png' }));
+  const png = await game.tab.screenshot();
   fs.mkdirSync(dir, { recursive: true });
   fs.writeFileSync(path.join(dir, `${name}.png`), png);
   const colours = colourCount(png);
   if (colours < 8) throw new Error(`screenshot ${name}: the canvas looks blank (${colours} colours)`);
 }
 
-module.exports = { startServer, launch, GamePage, screenshot, sleep, eventually };
+module.exports = { engines, startServer, launch, GamePage, screenshot, sleep, eventually };

@@ -1,59 +1,213 @@
 #!/usr/bin/env node
-// The web build in Debian's headless Chromium: node browser_test.js SITE_DIR OUT_DIR
+// The web build in the browser engines: node browser_test.js SITE_DIR OUT_DIR [--engine NAME] [--quick]
 //
-// At 1280x720 with the mouse and at a phone's shape with touch emulation: start-up, main, Play,
-// a doll, the playing scene, a category opened, an item placed and dragged by real input events
-// at the positions the game reports, checked through the game's trace and scene dump, with a
-// screenshot of each scene that must not be blank; the privacy policy through the parents' gate
-// in a new tab; the phone turned into a 4:3 tablet. Then the page without WebAssembly or WebGL,
-// the page hidden and shown again (the game clock stops, the music pauses), and a reload with the
-// server gone (the offline copy).
-// Any console error, page error or failed request fails the run.
+// NAME is chromium, firefox or webkit; all three, one after the other, when left out. Each engine
+// plays the road: start-up, main, Play, a doll, the playing scene, a category opened, an item
+// placed and dragged and, where the driver sends two touches, two items dragged at once, by real
+// input events at the positions the game reports, checked through the game's trace and scene dump,
+// with a screenshot of each scene that must be neither blank nor uniform. Chromium plays it at
+// 1280x720 with the mouse (and the privacy policy through the parents' gate in a new tab) and at a
+// phone's shape by touch (then turned into a 4:3 tablet); Firefox at a tablet's shape by touch;
+// WebKit at a tablet's shape by mouse (its driver hands a touch to the page as a mouse).
+//
+// On the way it checks what the page promises a tablet: it is installable and ready for the home
+// screen, its policy refuses outside requests, sound is off before the first touch and on after
+// it (resumed the way WebKit requires: Chromium and Firefox are made as strict), no pinch, double
+// tap or drag can zoom or scroll it, the program's heap stays under a bound, and a lost WebGL
+// context comes back with the game still drawn. Then, per engine: the page without WebAssembly or
+// WebGL (where the driver can change the page before it loads), the page hidden and shown again
+// (the game clock stops, the music pauses), and a reload with the server gone (the offline copy).
+// Any console error, page error, failed request or request that leaves the site fails the run.
+//
+// --quick: the first shape only, up to the doll selection, then hidden and shown: what the broken
+// copies of the site need (tests/web/broken_copy_test.js).
 'use strict';
 const path = require('path');
-const { startServer, launch, GamePage, screenshot, sleep, eventually } = require('./browser.js');
+const { engines, startServer, launch, GamePage, screenshot, sleep, eventually } = require('./browser.js');
 
-const [site, out] = process.argv.slice(2);
-if (!site || !out) {
-  console.error('usage: browser_test.js SITE_DIR OUT_DIR');
+const args = process.argv.slice(2);
+const option = (name) => {
+  const i = args.indexOf(name);
+  return i < 0 ? null : args.splice(i, 2)[1];
+};
+const chosen = option('--engine');
+const quick = args.includes('--quick');
+const [site, out] = args.filter((a) => a !== '--quick');
+if (!site || !out || (chosen && !engines.includes(chosen))) {
+  console.error(`usage: browser_test.js SITE_DIR OUT_DIR [--engine ${engines.join('|')}] [--quick]`);
   process.exit(2);
 }
 
-const shapes = [
-  { name: 'desktop', viewport: { width: 1280, height: 720 }, touch: false },
-  { name: 'phone', viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, touch: true },
-];
+// The program's heap through the walk (35 MB in the room today), under what older iPads allow a tab.
+const heapBound = 64 * 1024 * 1024;
+
+const shapes = {
+  chromium: [
+    { name: 'desktop', viewport: { width: 1280, height: 720 }, touch: false },
+    { name: 'phone', viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, touch: true },
+  ],
+  firefox: [{ name: 'tablet', viewport: { width: 1024, height: 768 }, touch: true }],
+  webkit: [{ name: 'tablet', viewport: { width: 1024, height: 768 }, touch: false }],
+};
+
+// The outside address the policy must refuse (nothing listens there either).
+const probe = 'http://127.0.0.1:1/policy-probe';
 
 function check(ok, what) {
   if (!ok) throw new Error(what);
 }
 
-// Start-up to a dragged bed; returns the open game page.
-async function road(browser, url, shape) {
-  const dir = path.join(out, shape.name);
-  const page = await browser.newPage();
-  await page.setViewport(shape.viewport);
-  const game = new GamePage(page, shape.touch);
-  // Ahead of the page's own listeners: the release of the next press can be lost on purpose
-  // (when the browser has not lost it already).
-  if (!shape.touch) await page.evaluateOnNewDocument(() => {
-    let losing = false;
-    window.addEventListener('mousedown', (e) => {
-      if (!e.isTrusted) return;
-      losing = !!window.loseNextRelease;
-      window.loseNextRelease = false;
-    }, true);
-    window.addEventListener('mouseup', (e) => {
-      if (!e.isTrusted || !losing) return;
-      losing = false;
-      e.stopImmediatePropagation();
-    }, true);
-  });
+// WebKit's rule for sound, in Chromium, which lets any page play from the start: a new context
+// starts suspended, and only a resume() from inside a touchend or click handler starts it.
+function webkitSoundRule() {
+  const Real = window.AudioContext;
+  if (!Real) return;
+  const resume = Real.prototype.resume;
+  let allowed = false;
+  Real.prototype.resume = function () {
+    const type = window.event && window.event.type;
+    if (type === 'touchend' || type === 'click') allowed = true;
+    return allowed ? resume.call(this) : Promise.resolve();
+  };
+  window.AudioContext = class extends Real {
+    constructor(...a) {
+      super(...a);
+      Real.prototype.suspend.call(this);
+    }
+  };
+  window.webkitAudioContext = window.AudioContext;
+}
+
+// Ahead of the page's own listeners: the release of the next press can be lost on purpose (when
+// the browser has not lost it already).
+function loseNextReleaseOnDemand() {
+  let losing = false;
+  window.addEventListener('mousedown', (e) => {
+    if (!e.isTrusted) return;
+    losing = !!window.loseNextRelease;
+    window.loseNextRelease = false;
+  }, true);
+  window.addEventListener('mouseup', (e) => {
+    if (!e.isTrusted || !losing) return;
+    losing = false;
+    e.stopImmediatePropagation();
+  }, true);
+}
+
+const soundState = (game) => game.tab.eval(() => {
+  const sdl = window.Module && window.Module.SDL2;
+  return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+});
+
+async function heap(game) {
+  const bytes = await game.tab.eval(() => window.Module.HEAP8.length);
+  game.heapPeak = Math.max(game.heapPeak || 0, bytes);
+  check(bytes <= heapBound, `the program's heap is ${(bytes / 1048576).toFixed(1)} MB, over the bound of ` +
+    `${heapBound / 1048576} MB`);
+}
+
+// A screenshot of the scene, and the heap on the way.
+async function scene(game, dir, name) {
+  await screenshot(game, dir, name);
+  await heap(game);
+}
+
+// What the page saw go wrong itself, and every request that left the site.
+async function pageProblems(game) {
+  const seen = await game.tab.eval(() => ({
+    own: window.Module && window.Module.dollroom ? window.Module.dollroom.problems() : ['the page has no problem list'],
+    outside: performance.getEntriesByType('resource').map((r) => r.name)
+      .filter((u) => new URL(u, location.href).origin !== location.origin),
+  }));
+  return [...seen.own, ...seen.outside.map((u) => `a request left the site: ${u}`)].filter((p) => !p.includes(probe));
+}
+
+async function problemsOf(game) {
+  return [...game.problems, ...await pageProblems(game)].filter((p) => !p.includes(probe));
+}
+
+// What the page promises a tablet, read in the browser: each broken promise, named.
+async function promises(engine, game) {
+  const broken = await game.tab.eval(async (probeAddress) => {
+    const out = [];
+    const meta = (name) => { const m = document.querySelector(`meta[name="${name}"]`); return m ? m.content : null; };
+    const image = (src) => new Promise((resolve) => {
+      const img = new Image();
+      img.onload = () => resolve(img.naturalWidth);
+      img.onerror = () => resolve(0);
+      img.src = src;
+    });
+    // Installable: a manifest with a name, a start address, a display of its own and its icons.
+    const link = document.querySelector('link[rel="manifest"]');
+    if (!link) out.push('not installable: the page names no manifest');
+    else {
+      try {
+        const m = await (await fetch(link.href)).json();
+        for (const key of ['name', 'start_url', 'icons']) if (!m[key]) out.push(`not installable: the manifest has no ${key}`);
+        if (!['fullscreen', 'standalone'].includes(m.display)) out.push(`not installable: the manifest's display is "${m.display}"`);
+        for (const size of ['192x192', '512x512'])
+          if (!(m.icons || []).some((i) => i.sizes === size)) out.push(`not installable: the manifest has no ${size} icon`);
+      } catch (e) {
+        out.push(`not installable: the manifest does not load (${e})`);
+      }
+    }
+    // The home-screen app on an iPad or an iPhone: full screen, a status bar style, a title, the
+    // 180 px icon, and a start picture while the program loads.
+    if (meta('apple-mobile-web-app-capable') !== 'yes') out.push('home screen: the page is not apple-mobile-web-app-capable');
+    if (!meta('apple-mobile-web-app-status-bar-style')) out.push('home screen: no apple-mobile-web-app-status-bar-style');
+    if (meta('apple-mobile-web-app-title') !== document.title) out.push('home screen: no apple-mobile-web-app-title');
+    const icon = document.querySelector('link[rel="apple-touch-icon"]');
+    const iconWidth = icon ? await image(icon.href) : 0;
+    if (iconWidth !== 180) out.push(`home screen: the apple-touch-icon is ${iconWidth} px wide, not 180`);
+    const start = document.querySelector('#loading img');
+    if (!start || !(await image(start.src))) out.push('home screen: no start picture while the program loads');
+    // No page gestures: the game answers every touch itself.
+    const viewport = meta('viewport') || '';
+    if (!/user-scalable=no/.test(viewport) || !/maximum-scale=1(\.0)?\b/.test(viewport))
+      out.push(`gestures: a pinch could zoom the page (viewport "${viewport}")`);
+    if (!/viewport-fit=cover/.test(viewport)) out.push(`the page does not use the whole screen (viewport "${viewport}")`);
+    for (const el of [document.documentElement, document.body, document.getElementById('canvas')]) {
+      const touchAction = getComputedStyle(el).touchAction;
+      if (touchAction !== 'none')
+        out.push(`gestures: a drag or a double tap could scroll or zoom the page (touch-action of <${el.tagName.toLowerCase()}> is "${touchAction}")`);
+    }
+    for (const type of ['touchmove', 'dblclick', 'gesturestart', 'contextmenu']) {
+      const e = new Event(type, { bubbles: true, cancelable: true });
+      document.body.dispatchEvent(e);
+      if (!e.defaultPrevented) out.push(`gestures: a ${type} on the page is left to the browser (not prevented)`);
+    }
+    // The policy refuses a request to anywhere but the site.
+    const refused = await new Promise((resolve) => {
+      let done = false;
+      const finish = (v) => { if (!done) { done = true; resolve(v); } };
+      document.addEventListener('securitypolicyviolation', (e) => { if (e.blockedURI.includes('policy-probe')) finish(true); });
+      // A refusal is reported on its own; a request that went out fails later, or never.
+      fetch(probeAddress).then(() => finish(false), () => setTimeout(() => finish(false), 1000));
+    });
+    if (!refused) out.push(`the policy lets a request leave the site (${probeAddress} was not refused)`);
+    return out;
+  }, probe);
+  if (engine.name === 'chromium') {
+    const cdp = await game.tab.page.target().createCDPSession();
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    for (const e of installabilityErrors) broken.push(`not installable (Chromium's check): ${e.errorId}`);
+    await cdp.detach();
+  }
+  check(broken.length === 0, `broken promises:\n  ${broken.join('\n  ')}`);
+}
+
+// Start-up to a dragged bed (to the doll selection when quick); returns the open game page.
+async function road(engine, url, shape, first) {
+  const dir = path.join(out, engine.name, shape.name);
+  const tab = await engine.newTab(shape);
+  const game = new GamePage(tab);
+  if (engine.name === 'chromium') await tab.beforeLoad(webkitSoundRule);
+  if (engine.name === 'chromium' && !shape.touch) await tab.beforeLoad(loseNextReleaseOnDemand);
   await game.open(url);
 
-  await game.waitScene('startup');
+  await game.waitScene('startup', 40);
   // The canvas fills the page and draws at the device's pixel ratio.
-  const size = await page.evaluate(() => {
+  const size = await tab.eval(() => {
     const c = document.getElementById('canvas');
     return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight, dpr: devicePixelRatio,
       vw: innerWidth, vh: innerHeight };
@@ -61,66 +215,65 @@ async function road(browser, url, shape) {
   check(size.cw === size.vw && size.ch === size.vh, `canvas ${size.cw}x${size.ch} does not fill the page ${size.vw}x${size.vh}`);
   check(Math.abs(size.w - size.cw * size.dpr) <= 1 && Math.abs(size.h - size.ch * size.dpr) <= 1,
     `canvas draws ${size.w}x${size.h} pixels, not ${size.cw}x${size.ch} at pixel ratio ${size.dpr}`);
-  await screenshot(game, dir, '1-startup');
+  await scene(game, dir, '1-startup');
 
-  await game.waitScene('main', 10);
+  await game.waitScene('main', 20);
   await sleep(300);
-  await screenshot(game, dir, '2-main');
-  if (!shape.touch) await outsideLink(browser, game);
+  await scene(game, dir, '2-main');
+  // Sound waits for the first touch or click.
+  const before = await soundState(game);
+  check(before === 'suspended', `sound is ${before} before the first press, not suspended: the test cannot see the unlock`);
+  if (first) await promises(engine, game);
+  if (engine.name === 'chromium' && !shape.touch && !quick) await outsideLink(engine, game);
   await game.tap('Play');
   await game.waitScene('doll selection');
   await game.waitFor('the Play sound', (e) => e.event === 'sound' && e.object === 'Audio/Play Click');
-  // The first touch or click unlocked the sound.
-  const audio = await page.evaluate(() => window.Module.SDL2 && window.Module.SDL2.audioContext &&
-    window.Module.SDL2.audioContext.state);
-  check(audio === 'running', `sound is not running after the first press (audio context: ${audio})`);
+  const after = await eventually(() => soundState(game), (s) => s === 'running', 5);
+  check(after === 'running', `sound cannot start on the first touch: ${after} after the first press (before: ${before})`);
   await sleep(300);
-  await screenshot(game, dir, '3-doll-selection');
+  await scene(game, dir, '3-doll-selection');
+  if (quick) return game;
 
   await game.tap('Dolls/Doll 2');
   await game.waitScene('playing scene');
   await game.waitActive('main grid');
   await game.waitInactive('Loading Screen/Loading'); // the loading overlay lifts
   await sleep(300);
-  await screenshot(game, dir, '4-playing-scene');
+  await scene(game, dir, '4-playing-scene');
 
   await game.tap('main grid/main grid buttons/Furniture Button');
   await game.waitActive('Strips/Furniture Strip');
   await sleep(400);
   await game.tap('Strips/Furniture Strip/Furniture Item 1');
-  const placed = await game.waitActive('Furniture Items/Bed');
+  await game.waitActive('Furniture Items/Bed');
   await sleep(400);
-  await screenshot(game, dir, '5-item-placed');
+  await scene(game, dir, '5-item-placed');
 
-  // Drag the bed 120 px towards the middle of the room, in small steps as a finger moves.
-  const from = await game.point('Furniture Items/Bed');
-  const towards = from.x > shape.viewport.width / 2 ? -1 : 1;
-  const to = { x: from.x + 120 * towards, y: from.y - 20 };
-  await game.press(from);
-  for (let i = 1; i <= 10; ++i) {
-    await sleep(30);
-    await game.move({ x: from.x + (to.x - from.x) * i / 10, y: from.y + (to.y - from.y) * i / 10 });
+  // Drag the bed 60 px away from the middle of the room (where the next item lands), in small
+  // steps as a finger moves.
+  await drag(game, [{ item: 'Furniture Items/Bed', dx: 60, dy: -20 }], shape.viewport.width);
+  await scene(game, dir, '6-item-dragged');
+
+  if (engine.multiTouch && shape.touch) {
+    // A second item, then both dragged at once by two fingers.
+    await game.tap('Strips/Furniture Strip/Furniture Item 2');
+    await game.waitActive('Furniture Items/Sofa');
+    await sleep(400);
+    await drag(game, [{ item: 'Furniture Items/Bed', dx: -80, dy: 20 }, { item: 'Furniture Items/Sofa', dx: -80, dy: -20 }],
+      shape.viewport.width);
+    await scene(game, dir, '7-two-items-dragged');
   }
-  await sleep(60);
-  await game.release(to);
-  // The item settles with a little motion of its own: near the finger's end, far from the start.
-  const settled = (at) => Math.hypot(at.x - to.x, at.y - to.y) < 30 && Math.hypot(at.x - from.x, at.y - from.y) > 90;
-  const now = await eventually(() => game.point('Furniture Items/Bed'), settled, 10);
-  const dropped = await game.object('Furniture Items/Bed');
-  check(settled(now),
-    `the bed is at ${JSON.stringify(now)} after the drag to ${JSON.stringify(to)} ` +
-    `(world ${JSON.stringify(placed.world_position)} -> ${JSON.stringify(dropped.world_position)})`);
-  await screenshot(game, dir, '6-item-dragged');
-  if (shape.touch) {
+  await lostContext(game, dir);
+  if (shape.name === 'phone') {
     // Turned into a 4:3 tablet: the canvas and the game follow the new shape.
     const home = await game.point('Grid Home');
-    await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-    const c = await eventually(() => page.evaluate(() => [document.getElementById('canvas').width,
-      document.getElementById('canvas').height]), (size) => size[0] === 2048 && size[1] === 1536, 10);
+    await tab.setViewport({ width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    const c = await eventually(() => tab.eval(() => [document.getElementById('canvas').width,
+      document.getElementById('canvas').height]), (s) => s[0] === 2048 && s[1] === 1536, 10);
     check(c[0] === 2048 && c[1] === 1536, `after the resize the canvas draws ${c[0]}x${c[1]} pixels, not 2048x1536`);
     const moved = await game.steadyPoint('Grid Home');
     check(moved.x !== home.x || moved.y !== home.y, 'the game did not follow the resize');
-    await screenshot(game, dir, '7-resized-4x3');
+    await scene(game, dir, '8-resized-4x3');
   }
   await game.poll();
   // The debug log holds nothing but the privacy button's own line.
@@ -129,8 +282,60 @@ async function road(browser, url, shape) {
   return game;
 }
 
+// Drags each item by its own finger at once (dx away from the middle of the page), in small
+// steps as fingers move; each must settle near its finger's end, far from its start.
+async function drag(game, moves, width) {
+  const fingers = [];
+  for (const m of moves) {
+    const from = await game.steadyPoint(m.item);
+    const away = from.x > width / 2 ? 1 : -1;
+    fingers.push({ ...m, from, to: { x: from.x + m.dx * away, y: from.y + m.dy } });
+  }
+  for (const [i, f] of fingers.entries()) await game.press(f.from, i);
+  for (let step = 1; step <= 10; ++step) {
+    await sleep(30);
+    for (const [i, f] of fingers.entries())
+      await game.move({ x: f.from.x + (f.to.x - f.from.x) * step / 10, y: f.from.y + (f.to.y - f.from.y) * step / 10 }, i);
+  }
+  await sleep(60);
+  for (const [i, f] of fingers.entries()) await game.release(f.to, i);
+  // An item settles with a little motion of its own.
+  for (const f of fingers) {
+    const settled = (at) => Math.hypot(at.x - f.to.x, at.y - f.to.y) < 30 &&
+      Math.hypot(at.x - f.from.x, at.y - f.from.y) > Math.hypot(f.dx, f.dy) * 0.7;
+    const now = await eventually(() => game.point(f.item), settled, 10);
+    check(settled(now), `${f.item} is at ${JSON.stringify(now)} after the drag from ${JSON.stringify(f.from)} ` +
+      `to ${JSON.stringify(f.to)}${fingers.length > 1 ? ' (two fingers at once)' : ''}`);
+  }
+}
+
+// The WebGL context taken away and given back, as iOS does to pages in the background: the game
+// draws its scene again and plays on.
+async function lostContext(game, dir) {
+  const lost = await game.tab.eval(() => {
+    const canvas = document.getElementById('canvas');
+    const gl = window.Module.ctx || canvas.getContext('webgl2') || canvas.getContext('webgl');
+    const ext = gl && gl.getExtension('WEBGL_lose_context');
+    if (!ext) return false;
+    window.testLoseContext = { gl, ext };
+    ext.loseContext();
+    return true;
+  });
+  check(lost, 'no WEBGL_lose_context to test a lost context with');
+  await eventually(() => game.tab.eval(() => window.testLoseContext.gl.isContextLost()), (v) => v, 10);
+  await sleep(200);
+  await game.tab.eval(() => window.testLoseContext.ext.restoreContext());
+  const back = await eventually(() => game.tab.eval(() => !window.testLoseContext.gl.isContextLost()), (v) => v, 10);
+  check(back, 'the WebGL context did not come back');
+  const time = (await game.dump()).time;
+  await eventually(() => game.dump().then((d) => d.time), (t) => t > time + 0.5, 10);
+  await scene(game, dir, '7-context-restored');
+  await game.tap('Grid Home');
+  await game.waitActive('main grid');
+}
+
 // The privacy policy behind the parents' gate (a 3 s hold) opens in a new tab.
-async function outsideLink(browser, game) {
+async function outsideLink(engine, game) {
   const at = await game.point('Parents');
   const pressed = Date.now();
   await game.press(at);
@@ -141,22 +346,21 @@ async function outsideLink(browser, game) {
   await game.release(at);
   check(held > 2.9, `the parents' panel opened after a hold of ${held.toFixed(2)} s`);
   await sleep(300);
-  const opened = browser.waitForTarget((t) => t.url().includes('privacy'), { timeout: 10000 });
+  const opened = engine.closeNextTab('privacy');
   // The new tab takes the release of this press, as Chromium sometimes does: the next press
   // must count all the same.
-  await game.page.evaluate(() => { window.loseNextRelease = true; });
+  await game.tab.eval(() => { window.loseNextRelease = true; });
   await game.tap('Parents Panel/Privacy Policy');
   const link = await game.waitFor('the privacy address', (e) => e.event === 'url');
   check(link.opened, `the address ${link.url} was not opened`);
-  const tab = await (await opened).page();
-  if (tab) await tab.close();
-  await game.page.bringToFront();
+  await opened;
+  await game.tab.page.bringToFront();
   await game.tap('Parents Panel/Close');
   await game.waitInactive('Parents Panel');
 }
 
 // Without WebAssembly or WebGL the page says so in words instead of staying blank.
-async function missingFeatures(browser, url) {
+async function missingFeatures(engine, url) {
   const cases = [
     { needs: 'WebAssembly', remove: () => { delete window.WebAssembly; } },
     { needs: 'WebGL', remove: () => {
@@ -167,37 +371,34 @@ async function missingFeatures(browser, url) {
     } },
   ];
   for (const c of cases) {
-    const page = await browser.newPage();
-    await page.evaluateOnNewDocument(c.remove);
-    await page.goto(url, { waitUntil: 'load' });
-    const text = await page.evaluate(() => {
+    const tab = await engine.newTab(shapes[engine.name][0]);
+    await tab.beforeLoad(c.remove);
+    await tab.open(url);
+    const text = await tab.eval(() => {
       const m = document.getElementById('message');
       return m.hidden ? '' : m.textContent;
     });
-    await page.close();
+    await tab.close();
     check(text.includes(c.needs), `no message without ${c.needs} (shown: "${text}")`);
   }
 }
 
-// Another tab in front: the game pauses (no time passes, sounds stop) and resumes on return.
-async function hideAndShow(browser, game) {
-  const other = await browser.newPage();
+// The page hidden: the game pauses (no time passes, sounds stop) and resumes when shown.
+async function hideAndShow(game) {
   let after;
   try {
-    await other.bringToFront();
+    await game.tab.hide();
     await game.waitFor('the pause', (e) => e.event === 'log' && e.text.startsWith('lifecycle: paused'));
     const before = (await game.dump()).time;
     await sleep(800);
     after = (await game.dump()).time;
     check(before === after, `game time went on while hidden (${before} -> ${after})`);
     // Suspending the sound takes a moment, longer on a busy machine.
-    const ctx = await eventually(() => game.page.evaluate(() => window.Module.SDL2.audioContext.state),
-      (state) => state !== 'running');
+    const ctx = await eventually(() => soundState(game), (state) => state !== 'running');
     check(ctx !== 'running', `sound still running while hidden (${ctx})`);
   } finally {
-    // Back in front whatever happened: a hidden page draws no frames for the checks after this.
-    await game.page.bringToFront();
-    await other.close();
+    // Shown again whatever happened: a hidden page draws no frames for the checks after this.
+    await game.tab.show();
   }
   await game.waitFor('the resume', (e) => e.event === 'log' && e.text === 'lifecycle: resumed');
   await sleep(300);
@@ -205,58 +406,75 @@ async function hideAndShow(browser, game) {
   check(later > after && later - after < 1, `game time after the return: ${after} -> ${later}`);
 }
 
-async function main() {
-  const { server, url } = await startServer(site);
-  const browser = await launch();
-  const failures = [];
-  let desktop = null;
+// The service worker has every file by now; with the server gone the page still starts.
+async function offline(game, server, dir) {
+  await game.tab.eval(() => navigator.serviceWorker.ready.then(() => true));
+  server.closeAllConnections();
+  await new Promise((r) => server.close(r));
+  game.trace = [];
+  game.problems = [];
+  await game.tab.reload();
+  await game.waitScene('startup', 40);
+  await game.waitScene('main', 20);
+  await sleep(300);
+  await screenshot(game, dir, 'main');
+}
+
+// Runs `what` as one named step: its failure is kept and the run goes on.
+async function step(failures, name, what) {
   try {
-    for (const shape of shapes) {
-      try {
-        const game = await road(browser, url, shape);
-        if (game.problems.length) failures.push(`${shape.name}:\n  ${game.problems.join('\n  ')}`);
-        if (shape.name === 'desktop') desktop = game;
-        else await game.page.close();
-        console.log(`ok: ${shape.name} road (screenshots in ${path.join(out, shape.name)})`);
-      } catch (e) {
-        failures.push(`${shape.name}: ${e.message}`);
+    const done = await what();
+    console.log(`ok: ${name}${done ? ` (${done})` : ''}`);
+    return true;
+  } catch (e) {
+    failures.push(`${name}: ${e.message}`);
+    return false;
+  }
+}
+
+async function runEngine(name) {
+  const failures = [];
+  const { server, url } = await startServer(site);
+  let engine;
+  try {
+    engine = await launch(name);
+    if (!engine.touch) console.log(`${name}: its driver hands a touch to the page as a mouse; driven by mouse ` +
+      '(the touch path is covered by the other engines)');
+    let kept = null;
+    for (const [i, shape] of (quick ? shapes[name].slice(0, 1) : shapes[name]).entries()) {
+      await step(failures, `${name} ${shape.name} road`, async () => {
+        const game = await road(engine, url, shape, i === 0);
+        const problems = await problemsOf(game);
+        if (problems.length) throw new Error(`\n  ${problems.join('\n  ')}`);
+        if (!kept) kept = game;
+        else await game.tab.close();
+        return `heap up to ${(game.heapPeak / 1048576).toFixed(0)} MB; screenshots in ${path.join(out, name, shape.name)}`;
+      });
+    }
+    if (engine.name !== 'webkit' && !quick)
+      await step(failures, `${name}: a plain message without WebAssembly or WebGL`, () => missingFeatures(engine, url));
+    if (kept) {
+      await step(failures, `${name}: paused while hidden, resumed when shown`, () => hideAndShow(kept));
+      if (!quick) {
+        await step(failures, `${name}: offline reload`, async () => {
+          await offline(kept, server, path.join(out, name, 'offline'));
+          const problems = await problemsOf(kept);
+          if (problems.length) throw new Error(`\n  ${problems.join('\n  ')}`);
+        });
       }
     }
-    try {
-      await missingFeatures(browser, url);
-      console.log('ok: a plain message without WebAssembly or WebGL');
-    } catch (e) {
-      failures.push(`missing features: ${e.message}`);
-    }
-    if (desktop) {
-      try {
-        await hideAndShow(browser, desktop);
-        console.log('ok: paused while hidden, resumed on return');
-      } catch (e) {
-        failures.push(`lifecycle: ${e.message}`);
-      }
-      try {
-        // The service worker has every file by now; with the server gone the page still starts.
-        await desktop.page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-        server.closeAllConnections();
-        await new Promise((r) => server.close(r));
-        desktop.trace = [];
-        desktop.problems = [];
-        await desktop.page.reload({ waitUntil: 'load' });
-        await desktop.waitScene('startup', 40);
-        await desktop.waitScene('main', 10);
-        await sleep(300);
-        await screenshot(desktop, path.join(out, 'offline'), 'main');
-        if (desktop.problems.length) failures.push(`offline:\n  ${desktop.problems.join('\n  ')}`);
-        else console.log('ok: offline reload');
-      } catch (e) {
-        failures.push(`offline: ${e.message}\n  ${desktop.problems.join('\n  ')}`);
-      }
-    }
+  } catch (e) {
+    failures.push(`${name}: ${e.stack}`);
   } finally {
-    await browser.close();
+    if (engine) await engine.close();
     server.close();
   }
+  return failures;
+}
+
+async function main() {
+  const failures = [];
+  for (const name of chosen ? [chosen] : engines) failures.push(...await runEngine(name));
   if (failures.length) {
     console.error(`browser test failed:\n${failures.join('\n')}`);
     process.exit(1);

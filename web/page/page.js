@@ -7,6 +7,22 @@
   var loading = document.getElementById('loading');
   var fill = document.getElementById('fill');
   var message = document.getElementById('message');
+  var problems = watchProblems();
+
+  // What went wrong in the page, kept for the browser test (not every engine's driver can read
+  // the console): script errors, promises refused with no one to catch them, and requests the
+  // policy refused.
+  function watchProblems() {
+    var list = [];
+    window.addEventListener('error', function (e) {
+      list.push('page error: ' + e.message + ' (' + e.filename + ':' + e.lineno + ')');
+    });
+    window.addEventListener('unhandledrejection', function (e) { list.push('promise refused: ' + e.reason); });
+    document.addEventListener('securitypolicyviolation', function (e) {
+      list.push('refused by the policy (' + e.violatedDirective + '): ' + e.blockedURI);
+    });
+    return list;
+  }
 
   function say(text) {
     message.textContent = text;
@@ -32,12 +48,14 @@
   });
   document.addEventListener('touchmove', stop, { passive: false });
 
-  // Browsers keep sound off until the first touch or click; any of them starts it.
+  // Browsers keep sound off until the first touch or click. WebKit (every browser on an iPad or
+  // an iPhone) starts it only from inside a touchend or click handler, never on touchstart or
+  // mousedown, and the others accept those too.
   function unlockAudio() {
     var sdl = window.Module && window.Module.SDL2;
     if (sdl && sdl.audioContext && sdl.audioContext.state !== 'running') sdl.audioContext.resume();
   }
-  ['touchstart', 'touchend', 'mousedown', 'pointerup', 'keydown'].forEach(function (t) {
+  ['touchend', 'click'].forEach(function (t) {
     document.addEventListener(t, unlockAudio, true);
   });
 
@@ -137,6 +155,7 @@
     // For tests and curious parents: what the game did, the live scene, where an object is.
     dollroom: {
       started: false,
+      problems: function () { return problems.slice(); },
       trace: function () { return window.Module.ccall('dollroom_trace', 'string', [], []); },
       dump: function () { return JSON.parse(window.Module.ccall('dollroom_dump', 'string', [], [])); },
       point: function (path) { return JSON.parse(window.Module.ccall('dollroom_point', 'string', ['string'], [path])); }
