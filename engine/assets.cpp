@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 namespace engine {
 
@@ -29,8 +28,14 @@ std::optional<std::string> read_file(const std::filesystem::path& file) {
     try {
         std::ifstream in(file, std::ios::binary);
         if (!in) return std::nullopt;
-        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) return std::nullopt;
+        // Read at its size in one piece: growing a string as it is read would need twice that.
+        in.seekg(0, std::ios::end);
+        std::streamoff size = in.tellg();
+        in.seekg(0);
+        if (size < 0 || !in) return std::nullopt;
+        std::string text(static_cast<std::size_t>(size), '\0');
+        in.read(text.data(), size);
+        if (in.gcount() != size || in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;
         return text;
     } catch (const std::ios_base::failure&) {
         // A folder opens as a stream, and the stream's buffer throws when it is read.
@@ -39,8 +44,15 @@ std::optional<std::string> read_file(const std::filesystem::path& file) {
 }
 
 Json read_json_file(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > max_data_file_bytes)
+        throw DataError("the file is " + std::to_string(size) + " bytes, more than the " +
+                        std::to_string(max_data_file_bytes >> 20) + " MB a data file may be");
     std::optional<std::string> text = read_file(file);
     if (!text) throw DataError("cannot read " + file.string());
+    // The parser stops at a NUL byte as at the end, and would take what comes before for all.
+    if (std::size_t nul = text->find('\0'); nul != std::string::npos)
+        throw DataError("not valid JSON: a NUL byte at byte " + std::to_string(nul));
     try {
         return Json::parse(*text);
     } catch (const Json::exception& e) {

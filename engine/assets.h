@@ -9,6 +9,7 @@
 #include "engine/registry.h"
 #include "engine/sprite.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,7 +23,10 @@ namespace engine {
 std::string file_problem(const std::filesystem::path& root, const std::string& relative);
 // The whole of a file, or nothing when it cannot be opened or read through.
 std::optional<std::string> read_file(const std::filesystem::path& file);
-// Reads and parses a JSON file; throws DataError ("cannot read ...", "not valid JSON: ...").
+// Data files are at most this large (the largest scene is a few hundred KB).
+inline constexpr std::uintmax_t max_data_file_bytes = 16u << 20;
+// Reads and parses a JSON file, all of it; throws DataError ("cannot read ...", "not valid JSON:
+// ...", one larger than max_data_file_bytes).
 Json read_json_file(const std::filesystem::path& file);
 
 class Assets {
