@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 
 namespace engine {
 
@@ -25,20 +26,25 @@ std::string file_problem(const std::filesystem::path& root, const std::string& r
 }
 
 std::optional<std::string> read_file(const std::filesystem::path& file) {
+    // Only a regular file has a size to read it at (a folder's may read as 2^63).
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
     try {
         std::ifstream in(file, std::ios::binary);
         if (!in) return std::nullopt;
         // Read at its size in one piece: growing a string as it is read would need twice that.
         in.seekg(0, std::ios::end);
-        std::streamoff size = in.tellg();
+        std::streamoff end = in.tellg();
         in.seekg(0);
-        if (size < 0 || !in) return std::nullopt;
+        constexpr auto most = static_cast<std::uintmax_t>(std::numeric_limits<std::streamsize>::max());
+        if (end < 0 || !in || static_cast<std::uintmax_t>(end) > most) return std::nullopt;
+        auto size = static_cast<std::streamsize>(end);
         std::string text(static_cast<std::size_t>(size), '\0');
         in.read(text.data(), size);
         if (in.gcount() != size || in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;
         return text;
     } catch (const std::ios_base::failure&) {
-        // A folder opens as a stream, and the stream's buffer throws when it is read.
+        // A file that turned into a folder since: the stream's buffer throws when it is read.
         return std::nullopt;
     }
 }
