@@ -133,10 +133,14 @@ std::unique_ptr<Program> Program::start(const Options& options, std::string& err
                     (fs::is_directory(options.script, ec) ? ": it is a folder, not a file" : "");
             return nullptr;
         }
-        p->script_ = parse_script(*text);
-        for (const auto& e : p->script_.errors)
+        Script checked = check_script(*text);
+        for (const auto& e : checked.errors)
             std::cerr << printable(options.script) << ":" << e.line << ": " << e.why << "\n";
-        if (!p->script_.errors.empty()) return nullptr; // said above, line by line
+        if (checked.more_errors > 0)
+            std::cerr << printable(options.script) << ": " << checked.more_errors
+                      << " more malformed line(s)\n";
+        if (!checked.errors.empty()) return nullptr; // said above, line by line
+        p->script_ = std::move(*text);
     }
 
     if (options.assets.empty()) {
@@ -231,7 +235,7 @@ int Program::run_script() {
     timer_->frame(step, step); // frame 0: the first scene starts
     SdlHost host(*backend_, *timer_);
     ScriptRunner runner(*world_, host, step, std::cerr, printable(options_.script));
-    int failures = runner.run(script_.commands);
+    int failures = runner.run(std::string_view(script_));
     if (failures > 0) std::cerr << printable(options_.script) << ": " << failures << " failed step(s)\n";
     return finish(failures > 0 ? 1 : 0);
 }

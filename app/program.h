@@ -51,7 +51,7 @@ class Program {
     using Clock = std::chrono::steady_clock;
 
     Options options_;
-    Script script_;
+    std::string script_; // checked whole at start, parsed again line by line as it runs
     std::filesystem::path assets_;
     std::ofstream trace_file_, log_file_;
     std::unique_ptr<engine::SdlBackend> backend_;

@@ -309,8 +309,11 @@ std::string printable(std::string_view s) {
     return out;
 }
 
-Script parse_script(std::string_view text) {
-    Script script;
+namespace {
+
+// Parses the script line by line, handing each command or error to `f(Command&, why)`; stops
+// early when f returns false.
+template <class F> void for_each_line(std::string_view text, F&& f) {
     int line_number = 0;
     // A byte-order mark some editors write at the start is not part of the first line.
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
@@ -325,11 +328,34 @@ Script parse_script(std::string_view text) {
         c.line = line_number;
         c.text = line;
         std::string why = parse_line(line, c);
+        if (!f(c, why)) return;
+    }
+}
+
+} // namespace
+
+Script parse_script(std::string_view text) {
+    Script script;
+    for_each_line(text, [&](Command& c, const std::string& why) {
         if (why.empty())
             script.commands.push_back(std::move(c));
         else
-            script.errors.push_back({line_number, why});
-    }
+            script.errors.push_back({c.line, why});
+        return true;
+    });
+    return script;
+}
+
+Script check_script(std::string_view text) {
+    Script script;
+    for_each_line(text, [&](const Command& c, const std::string& why) {
+        if (why.empty()) return true;
+        if (script.errors.size() < max_reported_errors)
+            script.errors.push_back({c.line, why});
+        else
+            ++script.more_errors;
+        return true;
+    });
     return script;
 }
 
@@ -481,6 +507,15 @@ int ScriptRunner::run(const std::vector<Command>& commands) {
         if (stopped_ || world_.quit_requested()) break;
         run_one(c);
     }
+    return failures_;
+}
+
+int ScriptRunner::run(std::string_view text) {
+    for_each_line(text, [&](const Command& c, const std::string& why) {
+        if (stopped_ || world_.quit_requested()) return false;
+        if (why.empty()) run_one(c);
+        return true;
+    });
     return failures_;
 }
 

@@ -65,10 +65,16 @@ struct ParseError {
 struct Script {
     std::vector<Command> commands;
     std::vector<ParseError> errors; // every malformed line, in order
+    std::size_t more_errors = 0;    // check_script: malformed lines past the first ones
 };
 
 // A UTF-8 byte-order mark at the start is skipped.
 Script parse_script(std::string_view text);
+// Malformed lines a program reports before it runs a script.
+inline constexpr std::size_t max_reported_errors = 100;
+// The errors of a script only, at most max_reported_errors of them: a long script is checked
+// whole, then run line by line (ScriptRunner::run(text)), so its memory is its text.
+Script check_script(std::string_view text);
 
 // Text from a script or from data made safe for a terminal: control characters, stray bytes and
 // invalid UTF-8 become \xNN; printable characters, UTF-8 ones included, stay as they are.
@@ -108,6 +114,8 @@ class ScriptRunner : private engine::EventSink {
     // Runs the commands in order, until the end, a quit line, or the world asking to quit (the
     // window closed). Returns the number of failed steps.
     int run(const std::vector<Command>& commands);
+    // The same for the lines of a script that check_script() passed.
+    int run(std::string_view text);
 
   private:
     void frame();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <limits>
 
 namespace engine {
 
@@ -26,21 +26,39 @@ std::string file_problem(const std::filesystem::path& root, const std::string& r
 }
 
 std::optional<std::string> read_file(const std::filesystem::path& file) {
+    // Only a regular file has a size to read it at (a folder's may read as 2^63).
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
     try {
         std::ifstream in(file, std::ios::binary);
         if (!in) return std::nullopt;
-        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) return std::nullopt;
+        // Read at its size in one piece: growing a string as it is read would need twice that.
+        in.seekg(0, std::ios::end);
+        std::streamoff end = in.tellg();
+        in.seekg(0);
+        constexpr auto most = static_cast<std::uintmax_t>(std::numeric_limits<std::streamsize>::max());
+        if (end < 0 || !in || static_cast<std::uintmax_t>(end) > most) return std::nullopt;
+        auto size = static_cast<std::streamsize>(end);
+        std::string text(static_cast<std::size_t>(size), '\0');
+        in.read(text.data(), size);
+        if (in.gcount() != size || in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;
         return text;
     } catch (const std::ios_base::failure&) {
-        // A folder opens as a stream, and the stream's buffer throws when it is read.
+        // A file that turned into a folder since: the stream's buffer throws when it is read.
         return std::nullopt;
     }
 }
 
 Json read_json_file(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > max_data_file_bytes)
+        throw DataError("the file is " + std::to_string(size) + " bytes, more than the " +
+                        std::to_string(max_data_file_bytes >> 20) + " MB a data file may be");
     std::optional<std::string> text = read_file(file);
     if (!text) throw DataError("cannot read " + file.string());
+    // The parser stops at a NUL byte as at the end, and would take what comes before for all.
+    if (std::size_t nul = text->find('\0'); nul != std::string::npos)
+        throw DataError("not valid JSON: a NUL byte at byte " + std::to_string(nul));
     try {
         return Json::parse(*text);
     } catch (const Json::exception& e) {

@@ -9,6 +9,7 @@
 #include "engine/registry.h"
 #include "engine/sprite.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,9 +21,12 @@ namespace engine {
 // Why the data path `relative` cannot be read as a file of the folder `root`, or an empty string
 // when it can.
 std::string file_problem(const std::filesystem::path& root, const std::string& relative);
-// The whole of a file, or nothing when it cannot be opened or read through.
+// The whole of a regular file, or nothing when it cannot be opened or read through.
 std::optional<std::string> read_file(const std::filesystem::path& file);
-// Reads and parses a JSON file; throws DataError ("cannot read ...", "not valid JSON: ...").
+// Data files are at most this large (the largest scene is a few hundred KB).
+inline constexpr std::uintmax_t max_data_file_bytes = 16u << 20;
+// Reads and parses a JSON file, all of it; throws DataError ("cannot read ...", "not valid JSON:
+// ...", one larger than max_data_file_bytes).
 Json read_json_file(const std::filesystem::path& file);
 
 class Assets {

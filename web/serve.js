@@ -25,6 +25,10 @@ function serve(dir, bind, port, onReady, onSent) {
     try {
       rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     } catch {
+      rel = null;
+    }
+    // A NUL byte names no file, and the file system calls throw on it.
+    if (rel === null || rel.includes('\0')) {
       res.writeHead(400).end();
       return;
     }
@@ -39,12 +43,15 @@ function serve(dir, bind, port, onReady, onSent) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
         return;
       }
-      // Browsers may keep a copy but ask every time whether it is still current.
-      const etag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}"`;
+      // Browsers may keep a copy but ask every time whether it is still current. The gzip body
+      // and the plain one are different bodies, so each has its own tag.
+      const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+      const etag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}${gzip ? '-gz' : ''}"`;
       const headers = {
         'Content-Type': types[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
         'ETag': etag,
+        'Vary': 'Accept-Encoding',
         'X-Content-Type-Options': 'nosniff',
       };
       if (req.headers['if-none-match'] === etag) {
@@ -53,16 +60,22 @@ function serve(dir, bind, port, onReady, onSent) {
         return;
       }
       let body;
-      if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
-        const hit = zipped.get(file);
-        if (hit && hit[0] === st.mtimeMs) body = hit[1];
-        else {
-          body = zlib.gzipSync(fs.readFileSync(file), { level: 9 });
-          zipped.set(file, [st.mtimeMs, body]);
+      try {
+        if (gzip) {
+          const hit = zipped.get(file);
+          if (hit && hit[0] === st.mtimeMs) body = hit[1];
+          else {
+            body = zlib.gzipSync(fs.readFileSync(file), { level: 9 });
+            zipped.set(file, [st.mtimeMs, body]);
+          }
+          headers['Content-Encoding'] = 'gzip';
+        } else {
+          body = fs.readFileSync(file);
         }
-        headers['Content-Encoding'] = 'gzip';
-      } else {
-        body = fs.readFileSync(file);
+      } catch {
+        // Gone or unreadable since the stat: one failed request, never a stopped server.
+        res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+        return;
       }
       headers['Content-Length'] = body.length;
       res.writeHead(200, headers);

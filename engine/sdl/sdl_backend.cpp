@@ -157,6 +157,8 @@ struct SdlBackend::Impl {
     std::function<void(bool)> lifecycle;
     std::vector<std::string> pending_log;
     std::vector<std::string> urls;
+    std::size_t not_queued = 0; // injected events SDL refused since the last poll
+    std::string not_queued_why;
 
     std::unique_ptr<PictureMaker> pictures;
     std::map<PictureKey, SDL_Texture*> textures; // null: tried and failed (reported once)
@@ -505,6 +507,10 @@ SdlBackend::~SdlBackend() {
 void SdlBackend::poll(std::vector<InputEvent>& events, bool& quit) {
     Impl& m = *impl_;
     if (m.presented) m.try_audio();
+    if (m.not_queued > 0) {
+        m.say("input: " + std::to_string(m.not_queued) + " event(s) not queued: " + m.not_queued_why);
+        m.not_queued = 0;
+    }
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) {
@@ -700,7 +706,8 @@ void SdlBackend::inject(const InputEvent& e) {
         std::memcpy(&ev.user.data1, &e.finger, std::min(sizeof e.finger, sizeof ev.user.data1));
         break;
     }
-    if (SDL_PushEvent(&ev) < 0) m.say(std::string("input: event not queued: ") + SDL_GetError());
+    // A flood (SDL's queue holds 65535) is told once, at the next poll, with its count.
+    if (SDL_PushEvent(&ev) < 0 && m.not_queued++ == 0) m.not_queued_why = SDL_GetError();
 }
 
 bool SdlBackend::screenshot(const std::string& file, std::string& error) {

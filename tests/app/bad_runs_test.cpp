@@ -220,6 +220,15 @@ const BadData bad_data[] = {
      },
      2,
      R"(sprite collection "sprites/startup.json": key "frames[0].size": expected [width, height] in world units, each above 0 and at most 1000)"},
+    {"scene_file_goes_on_after_a_nul",
+     [](const fs::path& a) {
+         std::ofstream(a / "scenes/startup.json", std::ios::binary | std::ios::app)
+             << std::string(1, '\0') << "]}{";
+     },
+     2, "scenes/startup.json: not valid JSON: a NUL byte at byte 962"},
+    {"scene_file_of_4_gigabytes",
+     [](const fs::path& a) { fs::resize_file(a / "scenes/startup.json", std::uintmax_t{4} << 30); }, 2,
+     "scenes/startup.json: the file is 4294967296 bytes, more than the 16 MB a data file may be"},
     {"dots_that_stay_inside_are_fine",
      [](const fs::path& a) {
          replace(a / "scenes/main.json", R"("collection": "sprites/main.json")",
@@ -322,6 +331,16 @@ const BadRun bad_runs[] = {
      2,
      R"(run\x1b[2J.script:1: unknown command "beep")",
      "run\x1b[2J.script"},
+    {"a_hundred_and_fifty_malformed_lines",
+     {"--script", "run.script"},
+     [] {
+         std::string s;
+         for (int i = 0; i < 150; ++i)
+             s += "beep\n";
+         return s;
+     }(),
+     2,
+     "run.script:100: unknown command \"beep\"\nrun.script: 50 more malformed line(s)\n"},
     {"byte_order_mark", {"--script", "run.script"}, "\xEF\xBB\xBFwait 0.1\nexpect scene startup\n", 0, ""},
 };
 
@@ -341,3 +360,19 @@ TEST_P(BadCommandLine, EndsWithTheRightStatusAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadCommandLine, ::testing::ValuesIn(bad_runs),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// More mouse moves at once than SDL's queue holds (65535): the ones dropped are one log line.
+TEST(Floods, MouseMovesThatOverflowTheQueueAreSaidOnce) {
+    Scratch scratch;
+    std::string script;
+    for (int i = 0; i < 70'000; ++i)
+        script += "mouse-move " + std::to_string(i % 160) + " 10\n";
+    write(scratch.dir / "run.script", script + "frames 1\n");
+    auto r = run_program(scratch.dir, {"--assets", DOLLROOM_ASSETS, "--script", "run.script"});
+    expect_run(r, 0, "event(s) not queued");
+    std::size_t lines = 0;
+    for (std::size_t at = r.err.find("not queued"); at != std::string::npos;
+         at = r.err.find("not queued", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << r.err.substr(0, 2000);
+}
