@@ -5,6 +5,7 @@
 #include "../support/test_world.h"
 
 #include "app/program.h"
+#include "engine/sdl/alpha_masks.h"
 #include "engine/sdl/sdl_backend.h"
 #include "game/platform/registration.h"
 
@@ -147,6 +148,27 @@ TEST_F(SdlBackendTest, APictureDrawnOnceAnswersWhereItIsDrawn) {
     for (const Case& c : cases)
         EXPECT_EQ(backend->opacity(circle, c.uv), c.want) << c.uv.x << " " << c.uv.y;
     EXPECT_EQ(backend->opacity(never, {0.5f, 0.5f}), O::unknown);
+}
+
+TEST(AlphaMask, CellsAreDrawnWhereThePictureIsWhateverItsPixelFormat) {
+    // A 100 x 50 picture, opaque on its left half only, in the SVG pictures' format and in others
+    // that pictures loaded as they are come in.
+    for (Uint32 format : {SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB565}) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 100, 50, 32, format);
+        ASSERT_NE(s, nullptr) << SDL_GetError();
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+        SDL_Rect left{0, 0, 50, 50};
+        SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 200, 100, 50, 255));
+        engine::AlphaMask m = engine::alpha_mask(s);
+        SDL_FreeSurface(s);
+        const bool has_alpha = format != SDL_PIXELFORMAT_RGB565;
+        EXPECT_EQ(m.width, engine::alpha_mask_cells) << SDL_GetPixelFormatName(format);
+        EXPECT_EQ(m.height, engine::alpha_mask_cells / 2) << SDL_GetPixelFormatName(format);
+        EXPECT_EQ(m.at({0.25f, 0.5f}), engine::Opacity::opaque) << SDL_GetPixelFormatName(format);
+        EXPECT_EQ(m.at({0.75f, 0.5f}), has_alpha ? engine::Opacity::clear : engine::Opacity::opaque)
+            << SDL_GetPixelFormatName(format) << ": a picture without alpha is drawn all over";
+    }
+    EXPECT_EQ(engine::alpha_mask(nullptr).at({0.5f, 0.5f}), engine::Opacity::unknown);
 }
 
 TEST_F(SdlBackendTest, HeadlessRunsRecordAddressesInsteadOfOpeningThem) {
