@@ -43,6 +43,18 @@ struct SdlBackendTest : ::testing::Test {
     }
 };
 
+// A picture drawn upright as a square of `side` window pixels with its top left at `at`.
+engine::DrawItem square_item(const std::string& image, engine::Vec2 at, float side) {
+    engine::DrawItem item;
+    item.image = &image;
+    item.corners[0] = at;
+    item.corners[1] = {at.x + side, at.y};
+    item.corners[2] = {at.x + side, at.y + side};
+    item.corners[3] = {at.x, at.y + side};
+    item.pixel_size = {side, side};
+    return item;
+}
+
 } // namespace
 
 TEST_F(SdlBackendTest, InjectedEventsComeBackAsTheInputTheyWereMadeFrom) {
@@ -100,13 +112,7 @@ TEST_F(SdlBackendTest, AVoiceIdNeverControlsTheNextSoundOnItsChannel) {
 
 TEST_F(SdlBackendTest, FramesAreDrawnAndWrittenAsPng) {
     std::string square = "art/square.svg", gone = "art/gone.svg";
-    engine::DrawItem item;
-    item.image = &square;
-    item.corners[0] = {100, 100};
-    item.corners[1] = {300, 100};
-    item.corners[2] = {300, 300};
-    item.corners[3] = {100, 300};
-    item.pixel_size = {200, 200};
+    engine::DrawItem item = square_item(square, {100, 100}, 200);
     engine::DrawItem broken = item;
     broken.image = &gone;
     backend->draw({item, broken});
@@ -127,13 +133,7 @@ TEST_F(SdlBackendTest, FramesAreDrawnAndWrittenAsPng) {
 
 TEST_F(SdlBackendTest, APictureDrawnOnceAnswersWhereItIsDrawn) {
     std::string circle = "art/circle.svg", never = "art/square.svg";
-    engine::DrawItem item;
-    item.image = &circle;
-    item.corners[0] = {100, 100};
-    item.corners[1] = {180, 100};
-    item.corners[2] = {180, 180};
-    item.corners[3] = {100, 180};
-    item.pixel_size = {80, 80};
+    engine::DrawItem item = square_item(circle, {100, 100}, 80);
     EXPECT_EQ(backend->opacity(circle, {0.5f, 0.5f}), engine::Opacity::unknown) << "not made yet";
     backend->draw({item});
     using O = engine::Opacity;
