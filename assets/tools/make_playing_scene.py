@@ -832,8 +832,9 @@ def add_answers(objects):
 # item (whose generous collider is nearer) or for a button on the bar. The bar's ends keep their
 # collider, which hides the buttons of the other page, on such a child, so that a touch on an
 # arrow's corner is the arrow's alone.
+# Path, answer, collider size in world units.
 ROOM_ANSWERS = {
-    "Room/Window/Star": (Reaction("Chime", motion="spin", time=0.6), (MIN_GRIP / 0.85, MIN_GRIP / 0.85)),
+    "Room/Window/Star": (Reaction("Chime", motion="spin", time=0.6), (MIN_GRIP, MIN_GRIP)),
     "Room/Ceiling Lamp/Shade": (Reaction("Switch", size=6, time=0.6, glow=(0, -0.2, 2.2)), (MIN_GRIP, 1.7)),
 }
 # Path, sound, collider size (local units), how far behind its picture the collider stands.
@@ -845,8 +846,20 @@ BAR_ENDS = ["Bar End Left", "Bar End Right"]
 DOLL_DRAG_WOBBLE = 6      # degrees: a doll wobbles when a finger tries to drag her, and stays
 
 
+def world_scale(objects, path):
+    """The x and y scale of an object in the world: its own times its parents'."""
+    sx, sy, level = 1.0, 1.0, objects
+    for name in path.split("/"):
+        o = next(o for o in level if o["name"] == name)
+        scale = o.get("scale", [1, 1, 1])
+        sx, sy, level = sx * scale[0], sy * scale[1], o.get("children", [])
+    return sx, sy
+
+
 def room_answer(objects, path, reaction, size):
     obj = find_object(objects, path)
+    sx, sy = world_scale(objects, path)
+    size = (round(size[0] / sx, 3), round(size[1] / sy, 3))
     glow_path = None
     if reaction.glow:
         x, y, d = reaction.glow
