@@ -11,7 +11,9 @@
 //   update       every frame while enabled and active.
 //   on_disable   each time it stops being enabled on an active object.
 // Pointer hooks run on the enabled components of the object whose collider a pointer went down on
-// (the nearest along the ray; of several met at one distance, the one drawn on top).
+// (of the colliders under it, the one whose own picture is drawn there, topmost first; where no
+// such picture is, the nearest along the ray, and of several met at one distance the one drawn on
+// top: see pick() in input.h).
 // A component never outlives its object; objects are owned by their scene.
 #pragma once
 

@@ -197,8 +197,9 @@ bool World::drawn_at(const Object& o, Vec2 position, const Camera::ScreenMap& to
     const float det = a.x * b.y - a.y * b.x;
     if (std::abs(det) < 1e-6f) return false;
     // A fingertip covers more than a point: the picture counts as under it when it is drawn at
-    // the point or a little way round it (a hundredth of the screen's height).
-    const float r = 0.012f * backend_.screen_size().y;
+    // the point or a little way round it (a fiftieth of the screen's height, about 1.2 mm on a
+    // phone).
+    const float r = 0.02f * backend_.screen_size().y;
     const Vec2 around[] = {{0, 0}, {r, 0}, {-r, 0}, {0, r}, {0, -r}};
     for (Vec2 d : around) {
         const Vec2 p{position.x + d.x - c0.x, position.y + d.y - c0.y};

@@ -869,11 +869,76 @@ def add_answers(objects):
 
 # ---- one touch, one answer ----
 
+# The room's own things answer a touch too: the star spins, the ceiling lamp swings its shade and
+# glows; the window, the wall, the floor and the bar around the buttons answer with a sound. These
+# backdrops answer through a collider of their own without a picture, behind what stands in front
+# of them, so they take only the touches that nothing in front takes: never one meant for a small
+# item (whose generous collider is nearer) or for a button on the bar. The bar's ends keep their
+# collider, which hides the buttons of the other page, on such a child, so that a touch on an
+# arrow's corner is the arrow's alone.
+# Path, answer, collider size in world units.
+ROOM_ANSWERS = {
+    "Room/Window/Star": (Reaction("Chime", motion="spin", time=0.6), (MIN_GRIP, MIN_GRIP)),
+    "Room/Ceiling Lamp/Shade": (Reaction("Switch", size=6, time=0.6, glow=(0, -0.2, 2.2)), (MIN_GRIP, 1.7)),
+}
+# Path, sound, collider size (local units), how far behind its picture the collider stands.
+BACKDROP_ANSWERS = [("Room/Window", "Tick", (3.6, 3.0), 0.4),
+                    ("Room/Wall", "Pop", WALL_SIZE, 0.5),
+                    ("Room/Floor", "Drop", FLOOR_SIZE, 0.5),
+                    ("Bar", "Click", (24.0, 1.8), 0.1)]
+BAR_ENDS = ["Bar End Left", "Bar End Right"]
+DOLL_DRAG_WOBBLE = 6      # degrees: a doll wobbles when a finger tries to drag her, and stays
+
+
+def world_scale(objects, path):
+    """The x and y scale of an object in the world: its own times its parents'."""
+    sx, sy, level = 1.0, 1.0, objects
+    for name in path.split("/"):
+        o = next(o for o in level if o["name"] == name)
+        scale = o.get("scale", [1, 1, 1])
+        sx, sy, level = sx * scale[0], sy * scale[1], o.get("children", [])
+    return sx, sy
+
+
+def room_answer(objects, path, reaction, size):
+    obj = find_object(objects, path)
+    sx, sy = world_scale(objects, path)
+    size = (round(size[0] / sx, 3), round(size[1] / sy, 3))
+    glow_path = None
+    if reaction.glow:
+        x, y, d = reaction.glow
+        picture = component(obj, "Sprite")
+        obj.setdefault("children", []).append(
+            {"name": "Glow", "active": False, "position": [x, y, 0], "scale": [d / 2, d / 2, 1],
+             "components": [sprite(FEEDBACK_COLLECTION, "glow", picture["order"] - 1)]})
+        glow_path = path + "/Glow"
+    obj["components"] += [box(*size), tap_reaction(reaction, glow_path)]
+
+
+def backdrop_answer(obj, sound, collider):
+    answer = tap_reaction(Reaction(sound, motion="none"))
+    answer["tap_distance"] = 100   # a swipe across it answers too
+    obj.setdefault("children", []).append(
+        {"name": "Touch", "components": [collider, answer]})
+
+
 def touch_answers(objects):
-    """A press past an item's cap plays the "no" alone, not the click of a placement."""
+    """A press past an item's cap plays the "no" alone, not the click of a placement; every
+    touch on the room's own things gets an answer."""
     for cat in OBJECT_CATEGORIES:
         spawner_component = component(find_object(objects, cat.name + " Spawner"), "item_prefab")
         spawner_component["refused_sound"] = audio("No")
+    for path, (reaction, size) in ROOM_ANSWERS.items():
+        room_answer(objects, path, reaction, size)
+    for path, sound, size, depth in BACKDROP_ANSWERS:
+        backdrop_answer(find_object(objects, path), sound, box(*size, center=(0, 0, depth)))
+    for name in BAR_ENDS:
+        end = find_object(objects, name)
+        collider = component(end, "BoxCollider")
+        end["components"].remove(collider)
+        backdrop_answer(end, "Click", collider)
+    for k in range(1, 6):
+        component(find_object(objects, f"Dolls/Doll {k}"), "tap_reaction")["drag_wobble"] = DOLL_DRAG_WOBBLE
 
 
 # ---- a script that places one of every item ----

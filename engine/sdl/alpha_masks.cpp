@@ -15,6 +15,8 @@ constexpr Uint8 drawn_alpha = 64;
 Uint8 alpha_at(const SDL_Surface* s, int x, int y) {
     const int bpp = s->format->BytesPerPixel;
     const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * bpp;
+    // The pictures made from SVG, nearly all of them: the alpha byte is the fourth.
+    if (s->format->format == SDL_PIXELFORMAT_RGBA32) return p[3];
     Uint32 pixel = 0;
     switch (bpp) {
     case 1:

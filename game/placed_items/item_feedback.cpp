@@ -28,6 +28,9 @@ constexpr const char* shadow_name = "Shadow";
 // How far above the shared counter a held item's canvas stands: placements made while it is held
 // (a few in a frame at most) stay under it until the next drag step lifts it again.
 constexpr std::int32_t held_margin = 100;
+// How far an item without a tap reaction goes with the finger before the touch counts as a drag
+// (world units; as tap_reaction's default).
+constexpr float tap_travel = 0.25f;
 
 // The item number k of a spawner handler name "item_k", or 0.
 int item_number(std::string_view handler) {
@@ -65,7 +68,7 @@ void item_feedback::on_enable() {
     // Shown (or just made as a copy) and not in a finger: at rest, without its shadow.
     if (held()) return;
     settle_order();
-    sound_waits_ = false;
+    travelled_ = false;
     object().set_local_scale(rest_scale);
     if (engine::Object* s = shadow(false)) s->set_active(false);
 }
@@ -115,9 +118,11 @@ void item_feedback::pop() {
 
 void item_feedback::picked_up() {
     if (!is_active_and_enabled()) return;
-    // A tap on an item that answers taps is answered by its reaction alone.
-    sound_waits_ = object().get<tap_reaction>() != nullptr;
-    if (pick_up_sound && !sound_waits_) pick_up_sound->play();
+    // One touch, one sound: a tap on an item that answers taps is answered by its reaction alone,
+    // a tap on another by the pick-up alone; the drop sound belongs to a drag.
+    reacts_ = object().get<tap_reaction>() != nullptr;
+    travelled_ = false;
+    if (pick_up_sound && !reacts_) pick_up_sound->play();
     if (engine::Object* s = shadow(true)) s->set_active(true);
     keep_on_top();
     scale_to(lift, lift_time);
@@ -126,20 +131,21 @@ void item_feedback::picked_up() {
 void item_feedback::moved() {
     if (!is_active_and_enabled() || !held()) return;
     keep_on_top();
-    if (!sound_waits_) return;
+    if (travelled_) return;
     // The item follows the finger: once it has gone further than a tap may, this is a drag.
     auto* reaction = object().get<tap_reaction>();
+    const float reach = reaction ? reaction->tap_distance : tap_travel;
     const engine::Vec3 d = object().world_position() - drag_->old_position;
-    if (reaction && d.x * d.x + d.y * d.y <= reaction->tap_distance * reaction->tap_distance) return;
-    sound_waits_ = false;
-    if (pick_up_sound) pick_up_sound->play();
+    if (d.x * d.x + d.y * d.y <= reach * reach) return;
+    travelled_ = true;
+    if (pick_up_sound && reacts_) pick_up_sound->play();
 }
 
 void item_feedback::dropped() {
     if (!is_active_and_enabled()) return;
     settle_order();
-    if (drop_sound && !sound_waits_) drop_sound->play();
-    sound_waits_ = false;
+    if (drop_sound && travelled_) drop_sound->play();
+    travelled_ = false;
     if (engine::Object* s = shadow(false)) s->set_active(false);
     scale_to(1, settle_time);
 }

@@ -3,10 +3,10 @@
 //   item_feedback         on a placed item: it listens to the item's Drag notifications. Taken
 //                         up, the item lifts (a little larger, its shadow shown, drawn above every
 //                         placed item while it is held) with a soft pick-up sound; let go, it
-//                         settles back to its place in the drawing order with a drop sound. On an
-//                         item that answers a tap (tap_reaction) the two sounds wait until the
-//                         finger has travelled: a tap plays the reaction alone. pop() is the
-//                         short grow-in of an item that has just been placed.
+//                         settles back to its place in the drawing order, with a drop sound after
+//                         a drag. On an item that answers a tap (tap_reaction) the pick-up sound
+//                         waits until the finger has travelled: a tap plays the reaction alone.
+//                         pop() is the short grow-in of an item that has just been placed.
 //   item_button_feedback  on an item button: it listens to the button's completed presses and
 //                         reads the spawner's answer. An accepted press pops the item that the
 //                         spawner showed and lifted; a press refused because the item's cap is
@@ -72,7 +72,8 @@ class item_feedback : public engine::Component {
     // room holds many of them.
     engine::Object* shadow(bool make);
     Drag* drag_ = nullptr;
-    bool sound_waits_ = false; // the pick-up sound waits for the finger to travel
+    bool reacts_ = false;    // it answers a tap itself: the pick-up sound waits for a drag
+    bool travelled_ = false; // the held item has gone further than a tap: a drag
     std::optional<std::int32_t> rest_order_;
     std::int32_t held_order_ = 0;
 };

@@ -30,7 +30,8 @@ void tap_reaction::describe(engine::ComponentInfo<tap_reaction>& info) {
         .field("glow", &tap_reaction::glow)
         .field("glow_time", &tap_reaction::glow_time)
         .field("rest_angle", &tap_reaction::rest_angle)
-        .field("tap_distance", &tap_reaction::tap_distance);
+        .field("tap_distance", &tap_reaction::tap_distance)
+        .field("drag_wobble", &tap_reaction::drag_wobble);
 }
 
 bool tap_reaction::travelled(engine::Vec2 at) const {
@@ -51,7 +52,11 @@ void tap_reaction::pointer_down(const engine::Pointer& pointer) {
 }
 
 void tap_reaction::pointer_drag(const engine::Pointer& pointer) {
-    if (pointer_ == pointer.id && !moved_) moved_ = travelled(pointer.position);
+    if (pointer_ != pointer.id || moved_) return;
+    moved_ = travelled(pointer.position);
+    // A try to drag what cannot be dragged: it wobbles where it stands.
+    if (moved_ && drag_wobble > 0 && !object().get<Drag>() && !wiggling_)
+        start(wiggle(&object(), rest_angle, drag_wobble, wiggle_swings, time, &wiggling_));
 }
 
 void tap_reaction::pointer_up(const engine::Pointer& pointer) {

@@ -2,8 +2,9 @@
 // own (the doll hops, the duck wiggles and squeaks, the lamp lights up, the globe spins).
 //
 // A tap is a pointer that goes down on the object's collider and comes up again without having
-// travelled more than `tap_distance`; a drag is no tap, so a draggable item still drags. Only the
-// first pointer on the object counts, as for Drag. Motions return to the object's rest pose, also
+// travelled more than `tap_distance`; a drag is no tap, so a draggable item still drags, and a thing
+// that cannot be dragged may answer the try with a wobble (`drag_wobble`). Only the first pointer
+// on the object counts, as for Drag. Motions return to the object's rest pose, also
 // when they are cut off; a copy of an object starts at rest with its glow off.
 #pragma once
 
@@ -36,6 +37,9 @@ class tap_reaction : public engine::Component {
     float glow_time = 1.5f;                        // "glow_time": seconds
     float rest_angle = 0;                          // "rest_angle": degrees about z at rest
     float tap_distance = 0.25f;                    // "tap_distance": world units
+    // "drag_wobble": degrees; an object that cannot be dragged answers a finger that travels on it
+    // (a try to drag it) by wobbling this much, and stays. 0, the default: no answer.
+    float drag_wobble = 0;
 
     void pointer_down(const engine::Pointer& pointer) override;
     void pointer_drag(const engine::Pointer& pointer) override;

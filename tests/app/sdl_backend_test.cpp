@@ -5,6 +5,7 @@
 #include "../support/test_world.h"
 
 #include "app/program.h"
+#include "engine/sdl/alpha_masks.h"
 #include "engine/sdl/sdl_backend.h"
 #include "game/platform/registration.h"
 
@@ -41,6 +42,18 @@ struct SdlBackendTest : ::testing::Test {
         return out;
     }
 };
+
+// A picture drawn upright as a square of `side` window pixels with its top left at `at`.
+engine::DrawItem square_item(const std::string& image, engine::Vec2 at, float side) {
+    engine::DrawItem item;
+    item.image = &image;
+    item.corners[0] = at;
+    item.corners[1] = {at.x + side, at.y};
+    item.corners[2] = {at.x + side, at.y + side};
+    item.corners[3] = {at.x, at.y + side};
+    item.pixel_size = {side, side};
+    return item;
+}
 
 } // namespace
 
@@ -99,13 +112,7 @@ TEST_F(SdlBackendTest, AVoiceIdNeverControlsTheNextSoundOnItsChannel) {
 
 TEST_F(SdlBackendTest, FramesAreDrawnAndWrittenAsPng) {
     std::string square = "art/square.svg", gone = "art/gone.svg";
-    engine::DrawItem item;
-    item.image = &square;
-    item.corners[0] = {100, 100};
-    item.corners[1] = {300, 100};
-    item.corners[2] = {300, 300};
-    item.corners[3] = {100, 300};
-    item.pixel_size = {200, 200};
+    engine::DrawItem item = square_item(square, {100, 100}, 200);
     engine::DrawItem broken = item;
     broken.image = &gone;
     backend->draw({item, broken});
@@ -126,13 +133,7 @@ TEST_F(SdlBackendTest, FramesAreDrawnAndWrittenAsPng) {
 
 TEST_F(SdlBackendTest, APictureDrawnOnceAnswersWhereItIsDrawn) {
     std::string circle = "art/circle.svg", never = "art/square.svg";
-    engine::DrawItem item;
-    item.image = &circle;
-    item.corners[0] = {100, 100};
-    item.corners[1] = {180, 100};
-    item.corners[2] = {180, 180};
-    item.corners[3] = {100, 180};
-    item.pixel_size = {80, 80};
+    engine::DrawItem item = square_item(circle, {100, 100}, 80);
     EXPECT_EQ(backend->opacity(circle, {0.5f, 0.5f}), engine::Opacity::unknown) << "not made yet";
     backend->draw({item});
     using O = engine::Opacity;
@@ -147,6 +148,27 @@ TEST_F(SdlBackendTest, APictureDrawnOnceAnswersWhereItIsDrawn) {
     for (const Case& c : cases)
         EXPECT_EQ(backend->opacity(circle, c.uv), c.want) << c.uv.x << " " << c.uv.y;
     EXPECT_EQ(backend->opacity(never, {0.5f, 0.5f}), O::unknown);
+}
+
+TEST(AlphaMask, CellsAreDrawnWhereThePictureIsWhateverItsPixelFormat) {
+    // A 100 x 50 picture, opaque on its left half only, in the SVG pictures' format and in others
+    // that pictures loaded as they are come in.
+    for (Uint32 format : {SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB565}) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 100, 50, 32, format);
+        ASSERT_NE(s, nullptr) << SDL_GetError();
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+        SDL_Rect left{0, 0, 50, 50};
+        SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 200, 100, 50, 255));
+        engine::AlphaMask m = engine::alpha_mask(s);
+        SDL_FreeSurface(s);
+        const bool has_alpha = format != SDL_PIXELFORMAT_RGB565;
+        EXPECT_EQ(m.width, engine::alpha_mask_cells) << SDL_GetPixelFormatName(format);
+        EXPECT_EQ(m.height, engine::alpha_mask_cells / 2) << SDL_GetPixelFormatName(format);
+        EXPECT_EQ(m.at({0.25f, 0.5f}), engine::Opacity::opaque) << SDL_GetPixelFormatName(format);
+        EXPECT_EQ(m.at({0.75f, 0.5f}), has_alpha ? engine::Opacity::clear : engine::Opacity::opaque)
+            << SDL_GetPixelFormatName(format) << ": a picture without alpha is drawn all over";
+    }
+    EXPECT_EQ(engine::alpha_mask(nullptr).at({0.5f, 0.5f}), engine::Opacity::unknown);
 }
 
 TEST_F(SdlBackendTest, HeadlessRunsRecordAddressesInsteadOfOpeningThem) {

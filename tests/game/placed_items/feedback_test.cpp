@@ -111,6 +111,12 @@ TEST_F(FeedbackTest, AHeldItemLiftsWithItsShadowAndSettlesWhenDropped) {
     tw.run_for(0.4);
     EXPECT_NEAR(o("Room/toy").local_scale().x, 2, 1e-4f);
     EXPECT_NEAR(o("Room/toy").world_position().x, 2, 1e-3f) << "the drag itself is untouched";
+
+    // A tap is one touch, one sound: the pick-up alone.
+    tap(tw.screen_of(o("Room/toy")));
+    tw.run_for(0.4);
+    EXPECT_EQ(sounds_from("Sounds/pick"), 2);
+    EXPECT_EQ(sounds_from("Sounds/drop"), 1);
 }
 
 TEST_F(FeedbackTest, ACopyOfALiftedItemStartsAtRest) {

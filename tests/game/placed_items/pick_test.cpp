@@ -47,8 +47,8 @@ TEST(PickTest, ATouchGoesToThePictureUnderTheFingerAndToAGenerousColliderOnlyWhe
     } cases[] = {
         {"the soap's picture", {0, -0.5f}, true, "Soap"},
         {"the doll's face, inside the soap's collider", {0, 0.5f}, true, "Doll"},
-        {"just off the soap's picture, over the doll", {0.17f, -0.5f}, true, "Soap"},
-        {"a little further off the soap, over the doll", {0.26f, -0.5f}, true, "Doll"},
+        {"just off the soap's picture, over the doll", {0.28f, -0.5f}, true, "Soap"},
+        {"a little further off the soap, over the doll", {0.36f, -0.5f}, true, "Doll"},
         {"the bare wall beside the soap, inside its collider", {1.1f, -0.5f}, true, "Soap"},
         {"the bare wall away from both", {4, 3}, true, "Wall"},
         {"the doll's face when no picture is known", {0, 0.5f}, false, "Soap"},

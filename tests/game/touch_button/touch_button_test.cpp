@@ -632,52 +632,65 @@ TEST(TouchButtonTest, AHandlerThatHidesTheButtonSkipsTheHold) {
     EXPECT_EQ(r.events("pressed"), 1);
 }
 
-TEST(TouchButtonTest, OwnerKindsAreSeparateComponents) {
-    // An arrow with three owner kinds, each with its own message and number; only the grid's
-    // kind is enabled at scene start.
+// An arrow with three owner kinds, each with its own message and number; only the grid's kind is
+// enabled at scene start.
+struct ArrowRig {
     TestWorld tw;
-    tw.registry.add<Receiver>("Receiver");
-    tw.add_scene("s", scene_with_camera(R"({"name": "Target", "components": [{"type": "Receiver"}]},
-        {"name": "Arrow", "components": [)" +
-                                        std::string(sprite_json) + R"(,
-          {"type": "main_grid_scroll_TouchButton", "targetObject": "Target", "TouchUp": "number", "ObjectNumber": 2},
-          {"type": "Kitchen_items_buttons_TouchButton1", "enabled": false, "targetObject": "Target",
-           "TouchUp": "number", "ObjectNumber": 20},
-          {"type": "Floor_texture_buttons_TouchButton", "enabled": false, "targetObject": "Target",
-           "TouchUp": "number", "ObjectNumber": 80}]})"));
-    tw.start("s");
-    Object& arrow = tw.object("Arrow");
-    auto& calls = tw.object("Target").get<Receiver>()->calls;
-    auto tap = [&] {
-        tw.touch_down(1, tw.screen_of(arrow));
+    ArrowRig() {
+        tw.registry.add<Receiver>("Receiver");
+        tw.add_scene("s", scene_with_camera(R"({"name": "Target", "components": [{"type": "Receiver"}]},
+            {"name": "Arrow", "components": [)" +
+                                            std::string(sprite_json) + R"(,
+              {"type": "main_grid_scroll_TouchButton", "targetObject": "Target", "TouchUp": "number", "ObjectNumber": 2},
+              {"type": "Kitchen_items_buttons_TouchButton1", "enabled": false, "targetObject": "Target",
+               "TouchUp": "number", "ObjectNumber": 20},
+              {"type": "Floor_texture_buttons_TouchButton", "enabled": false, "targetObject": "Target",
+               "TouchUp": "number", "ObjectNumber": 80}]})"));
+        tw.start("s");
+    }
+    Object& arrow() { return tw.object("Arrow"); }
+    std::vector<std::string>& calls() { return tw.object("Target").get<Receiver>()->calls; }
+    void tap(std::int64_t finger = 1) {
+        tw.touch_down(finger, tw.screen_of(arrow()));
         tw.step(4);
-        tw.touch_up(1);
+        tw.touch_up(finger);
         tw.step(30);
-    };
+    }
+    // Switches the arrow from the grid's kind to the kitchen's, or back.
+    void show_kitchen(bool kitchen) {
+        set_kind_enabled<main_grid_scroll_TouchButton>(arrow(), !kitchen);
+        set_kind_enabled<Kitchen_items_buttons_TouchButton1>(arrow(), kitchen);
+        tw.step();
+    }
+};
 
+TEST(TouchButtonTest, OwnerKindsAreSeparateComponents) {
+    ArrowRig r;
+    Object& arrow = r.arrow();
+    auto& calls = r.calls();
     EXPECT_FALSE(arrow.get<TouchButton>()) << "the general kind matches no owner kind";
     auto* kitchen = arrow.get<Kitchen_items_buttons_TouchButton1>();
     ASSERT_TRUE(kitchen);
     EXPECT_FALSE(kitchen->viewCamera) << "no setup before the first enabling";
     EXPECT_FALSE(set_kind_enabled<Washroom_items_buttons_TouchButton>(arrow, true));
 
-    tap();
+    r.tap();
     EXPECT_EQ(calls, std::vector<std::string>{"number 2"});
 
     // Switch the arrow over to the kitchen strip: setup runs before its first polling frame.
     calls.clear();
     EXPECT_TRUE(set_kind_enabled<main_grid_scroll_TouchButton>(arrow, false));
     EXPECT_TRUE(set_kind_enabled<Kitchen_items_buttons_TouchButton1>(arrow, true));
-    tw.step();
+    r.tw.step();
     EXPECT_TRUE(kitchen->viewCamera);
-    tap();
+    r.tap();
     EXPECT_EQ(calls, std::vector<std::string>{"number 20"});
 
     // Two enabled kinds on one object share its collider, but one touch is one press: the
     // first kind on the object takes it.
     calls.clear();
     set_kind_enabled<Floor_texture_buttons_TouchButton>(arrow, true);
-    tap();
+    r.tap();
     EXPECT_EQ(calls, std::vector<std::string>{"number 20"});
 }
 
@@ -685,56 +698,36 @@ TEST(TouchButtonTest, OnePressAtATimePerObjectWhateverItsKinds) {
     // Finger 1 holds the arrow by its grid kind; the view changes (the kitchen kind is switched
     // on instead) and finger 2 taps the arrow: no second press beside the first, and the arrow
     // ends at its own size, also for the taps after.
-    TestWorld tw;
-    tw.registry.add<Receiver>("Receiver");
-    tw.add_scene("s", scene_with_camera(R"({"name": "Target", "components": [{"type": "Receiver"}]},
-        {"name": "Arrow", "components": [)" +
-                                        std::string(sprite_json) + R"(,
-          {"type": "main_grid_scroll_TouchButton", "targetObject": "Target", "TouchUp": "number", "ObjectNumber": 2},
-          {"type": "Kitchen_items_buttons_TouchButton1", "enabled": false, "targetObject": "Target",
-           "TouchUp": "number", "ObjectNumber": 20}]})"));
-    tw.start("s");
-    Object& arrow = tw.object("Arrow");
-    auto& calls = tw.object("Target").get<Receiver>()->calls;
-    auto tap = [&](std::int64_t finger) {
-        tw.touch_down(finger, tw.screen_of(arrow));
-        tw.step(4);
-        tw.touch_up(finger);
-        tw.step(30);
-    };
-    tw.touch_down(1, tw.screen_of(arrow));
-    tw.step(5);
-    set_kind_enabled<main_grid_scroll_TouchButton>(arrow, false);
-    set_kind_enabled<Kitchen_items_buttons_TouchButton1>(arrow, true);
-    tw.step();
-    tap(2);
+    ArrowRig r;
+    Object& arrow = r.arrow();
+    auto& calls = r.calls();
+    r.tw.touch_down(1, r.tw.screen_of(arrow));
+    r.tw.step(5);
+    r.show_kitchen(true);
+    r.tap(2);
     EXPECT_TRUE(calls.empty()) << "finger 1's press holds the arrow";
-    tw.touch_up(1);
-    tw.step(30);
+    r.tw.touch_up(1);
+    r.tw.step(30);
     EXPECT_EQ(calls, std::vector<std::string>{"number 2"}) << "a running press goes on to its end";
     EXPECT_FLOAT_EQ(arrow.local_scale().x, 1.0f);
     for (int k = 0; k < 2; ++k)
-        tap(3);
+        r.tap(3);
     EXPECT_EQ(calls, (std::vector<std::string>{"number 2", "number 20", "number 20"}));
     EXPECT_FLOAT_EQ(arrow.local_scale().x, 1.0f);
 
     // After a slide-off the other kind's next press takes the arrow over.
     calls.clear();
-    set_kind_enabled<main_grid_scroll_TouchButton>(arrow, true);
-    set_kind_enabled<Kitchen_items_buttons_TouchButton1>(arrow, false);
-    tw.step();
-    tw.touch_down(1, tw.screen_of(arrow));
-    tw.step(5);
-    tw.touch_move(1, off_button);
-    tw.step(5);
-    set_kind_enabled<main_grid_scroll_TouchButton>(arrow, false);
-    set_kind_enabled<Kitchen_items_buttons_TouchButton1>(arrow, true);
-    tw.step();
-    tap(2);
-    tw.touch_move(1, tw.screen_of(arrow));
-    tw.step(5);
-    tw.touch_up(1);
-    tw.step(30);
+    r.show_kitchen(false);
+    r.tw.touch_down(1, r.tw.screen_of(arrow));
+    r.tw.step(5);
+    r.tw.touch_move(1, off_button);
+    r.tw.step(5);
+    r.show_kitchen(true);
+    r.tap(2);
+    r.tw.touch_move(1, r.tw.screen_of(arrow));
+    r.tw.step(5);
+    r.tw.touch_up(1);
+    r.tw.step(30);
     EXPECT_EQ(calls, std::vector<std::string>{"number 20"});
     EXPECT_FLOAT_EQ(arrow.local_scale().x, 1.0f);
 }
