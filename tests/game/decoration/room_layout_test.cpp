@@ -168,3 +168,37 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RoomLayout, ::testing::Values(Vec2{1280, 720}, 
                          });
 
 } // namespace
+
+namespace {
+
+// The room's area follows the window: an item at the side of a 21:9 room comes back into view
+// when the window turns 4:3 (a tablet in split screen, a window made narrower), and goes nowhere
+// when it widens again.
+TEST(RoomArea, ItemsAtTheSideComeBackWhenTheWindowNarrows) {
+    test_support::TestWorld t{DOLLROOM_ASSETS};
+    t.backend.set_screen_size({2560, 1080});
+    t.add_scene_file("playing scene", "scenes/playing_scene.json");
+    t.start("playing scene");
+    t.run_for(2.1);
+    t.world.send(t.object("Furniture Spawner"), "item_1");
+    Object& bed = t.object("Furniture Items/Bed");
+    bed.set_world_position({10, -1, 0});
+    t.step();
+    EXPECT_NEAR(bed.world_position().x, 10, 1e-4) << "inside what 21:9 shows";
+
+    t.backend.set_screen_size({1024, 768});
+    t.step();
+    const auto* box = bed.get<BoxCollider>();
+    float half_w = t.object("Main Camera").get<Camera>()->half_extent().x;
+    EXPECT_LE(bed.world_position().x + box->center.x + box->size.x / 2, half_w + 1e-4);
+    EXPECT_GT(bed.world_position().x, 4) << "moved in no further than it must";
+    float y = bed.world_position().y;
+
+    Vec3 kept = bed.world_position();
+    t.backend.set_screen_size({2560, 1080});
+    t.step();
+    EXPECT_NEAR(bed.world_position().x, kept.x, 1e-4);
+    EXPECT_NEAR(bed.world_position().y, y, 1e-4);
+}
+
+} // namespace
