@@ -727,6 +727,25 @@ def loading_screen():
                                          box(24, 10)]}]}
 
 
+def turn_hint():
+    """Over the dimmed room while the window is upright: the device turning sideways, and a pop
+    for a tap on it. As in the other scenes' files."""
+    common = "sprites/common.json"
+    device_turn = {"type": "Obj_Movement", "transforms": "rotateTo", "z": -90, "time": 1.2, "delay": 0.6,
+                   "waitTime": 0.3, "LoopType": "pingPong", "EaseType": "easeInOutBack"}
+    return {"name": "Turn Hint", "components": [{"type": "portrait_hint", "hint": "Turn Hint/Picture"}],
+            "children": [{"name": "Picture", "active": False, "position": [0, 0, -8], "children": [
+                {"name": "Tap", "components": [{"type": "AudioSource", "clip": "sounds/pop.wav"}]},
+                {"name": "Dim", "scale": [40, 40, 1],
+                 "components": [sprite(common, "dim", 300000), box(1, 1),
+                                {"type": "tap_reaction", "reaction_sound": "Turn Hint/Picture/Tap",
+                                 "motion": "none"}]},
+                {"name": "Arrow", "position": [0.45, 4.6, 0], "scale": [1.5, 1.5, 1],
+                 "components": [sprite(common, "turn_arrow", 300010)]},
+                {"name": "Device", "position": [0, -0.6, 0], "scale": [1.5, 1.5, 1],
+                 "components": [sprite(common, "turn_device", 300010), device_turn]}]}]}
+
+
 def scene():
     objects = [camera(), audio_sources(), room()]
     objects += [item_templates(c) for c in OBJECT_CATEGORIES]
@@ -738,7 +757,7 @@ def scene():
     objects += [arrow("Back Arrow", -ARROW_X, 1, "back"), arrow("Next Arrow", ARROW_X, 2, "next")]
     objects += [grid_home()]
     objects += corner_buttons()
-    objects += [loading_screen()]
+    objects += [loading_screen(), turn_hint()]
     return {"objects": add_answers(objects)}
 
 
