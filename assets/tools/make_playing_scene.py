@@ -39,7 +39,8 @@ class Item:
     the x of its centre and the y of its bottom edge (its feet, or the lower edge of something
     hung on the wall). Every item stands on its own, whatever else is in the room: on the floor,
     hung on the wall, or, for a small thing, on a little wall shelf drawn with it (`shelf`), its
-    bottom on the shelf's top."""
+    bottom on the shelf's top: the two are one picture, made here from the thing's and the
+    shelf's."""
     name: str                 # object name of the template, e.g. "Fruit Bowl"
     h: float = None
     w: float = None
@@ -60,9 +61,18 @@ class Item:
         return f"art/items/{self.folder}/{self.sprite}.svg"
 
     @property
-    def feet(self):
-        """The y of the lowest point of its drawing (the shelf's, if it has one), from its centre."""
-        return -self.size[1] / 2 - (SHELF_HEIGHT - SHELF_OVERLAP if self.shelf else 0)
+    def picture(self):
+        """What the room shows: its own picture, or the one of it on its shelf."""
+        return f"art/items/on_shelf/{self.sprite}.svg" if self.shelf else self.image
+
+    @property
+    def drawn(self):
+        """The size of what the room shows: with the shelf, wider by its margin and taller by what
+        of it shows under the thing."""
+        w, h = self.size
+        if not self.shelf:
+            return self.size
+        return (round(w + SHELF_MARGIN, 3), round(h + SHELF_HEIGHT - SHELF_OVERLAP, 3))
 
 
 @dataclass
@@ -167,7 +177,7 @@ CLASSROOM = Category("Classroom", "classroom", [
 # The shelf a small thing sits on: a plank with two brackets, as wide as the thing and a little
 # more, its top just under the thing's bottom so that the two touch.
 SHELF_HEIGHT, SHELF_MARGIN, SHELF_OVERLAP = 0.26, 0.24, 0.02
-SHELF_FRAME = (1.0, SHELF_HEIGHT)
+SHELF_IMAGE = "art/items/room/shelf.svg"
 
 OBJECT_CATEGORIES = [KITCHEN, FURNITURE, DECORATION, WASHROOM, CLASSROOM]
 
@@ -233,7 +243,8 @@ def lay_out():
             i.size = (w, h)
 
     for i in by_name.values():
-        i.centre = (i.at[0], round(i.at[1] + i.size[1] / 2, 3))
+        bottom = i.at[1] - (SHELF_HEIGHT - SHELF_OVERLAP if i.shelf else 0)
+        i.centre = (i.at[0], round(bottom + i.drawn[1] / 2, 3))
 
 
 lay_out()
@@ -257,8 +268,8 @@ def check_layout():
     faults = []
     for cat in OBJECT_CATEGORIES:
         for i in cat.items:
-            (cx, cy), (w, h) = i.centre, i.size
-            a = (cx - w / 2, cy + i.feet, cx + w / 2, cy + h / 2)
+            (cx, cy), (w, h) = i.centre, i.drawn
+            a = (cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2)
             gw, gh, (dx, dy) = grip(i)
             g = (cx + dx - gw / 2, cy + dy - gh / 2, cx + dx + gw / 2, cy + dy + gh / 2)
             e = 1e-6
@@ -369,12 +380,11 @@ MIN_GRIP = STEP
 
 
 def grip(item):
-    """An item's collider as (width, height, centre offset): its picture with its shelf, grown to
-    MIN_GRIP on each side, upwards from its feet, and moved as little as needed to start inside
-    the room."""
-    (cx, cy), (w, h) = item.centre, item.size
-    gw, gh = max(w, MIN_GRIP), max(h / 2 - item.feet, MIN_GRIP)
-    dx, dy = 0.0, item.feet + gh / 2
+    """An item's collider as (width, height, centre offset): its picture, grown to MIN_GRIP on
+    each side, upwards from its feet, and moved as little as needed to start inside the room."""
+    (cx, cy), (w, h) = item.centre, item.drawn
+    gw, gh = max(w, MIN_GRIP), max(h, MIN_GRIP)
+    dx, dy = 0.0, (gh - h) / 2
     (x0, y0), (x1, y1) = ROOM_AREA
     dx += max(0.0, x0 - (cx + dx - gw / 2)) - max(0.0, (cx + dx + gw / 2) - x1)
     dy += max(0.0, y0 - (cy + dy - gh / 2)) - max(0.0, (cy + dy + gh / 2) - y1)
@@ -392,20 +402,37 @@ def item_template_components(category, item):
     ]
 
 
-def shelf(item):
-    """The shelf under a small thing, drawn with it (under it, on its canvas) and moved with it."""
-    y = round(-item.size[1] / 2 + SHELF_OVERLAP - SHELF_HEIGHT / 2, 3)
-    width = round((item.size[0] + SHELF_MARGIN) / SHELF_FRAME[0], 3)
-    return {"name": "Support", "position": [0, y, 0], "scale": [width, 1, 1],
-            "components": [sprite(ITEMS_COLLECTION, "shelf", -1)]}
+def svg_parts(path):
+    """The viewBox size and the inner text of one of our SVGs."""
+    text = (ASSETS / path).read_text(encoding="utf-8")
+    m = re.match(r'\s*<svg [^>]*viewBox="\s*0\s+0\s+([\d.]+)\s+([\d.]+)"[^>]*>(.*)</svg>\s*$', text, re.S)
+    if not m:
+        raise SystemExit(f"{path}: expected one <svg> element with a viewBox \"0 0 W H\"")
+    return float(m.group(1)), float(m.group(2)), m.group(3)
+
+
+def shelf_picture(item):
+    """The SVG of a small thing on its shelf: the shelf under it, stretched to the thing's width and
+    its margin, in the thing's own units."""
+    vw, vh, body = svg_parts(item.image)
+    sw, sh, shelf = svg_parts(SHELF_IMAGE)
+    k = vw / item.size[0]                 # the thing's picture units per world unit
+    (w, h) = item.drawn
+    fmt = lambda v: f"{v:.2f}".rstrip("0").rstrip(".")
+    width, height = fmt(w * k), fmt(h * k)
+    shelf_at = fmt(vh - SHELF_OVERLAP * k)
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 {width} {height}" width="{width}" '
+            f'height="{height}">\n'
+            f'  <!-- written by assets/tools/make_playing_scene.py from {item.image} and {SHELF_IMAGE} -->\n'
+            f'  <g transform="translate(0,{shelf_at}) scale({fmt(w * k / sw)},{fmt(SHELF_HEIGHT * k / sh)})">'
+            f'{shelf}</g>\n'
+            f'  <g transform="translate({fmt(SHELF_MARGIN / 2 * k)},0)">{body}</g>\n'
+            f'</svg>\n')
 
 
 def item_template(category, item):
-    t = {"name": item.name, "active": False, "position": [item.centre[0], item.centre[1], 0],
-         "components": item_template_components(category, item)}
-    if item.shelf:
-        t["children"] = [shelf(item)]
-    return t
+    return {"name": item.name, "active": False, "position": [item.centre[0], item.centre[1], 0],
+            "components": item_template_components(category, item)}
 
 
 def item_templates(category):
@@ -450,7 +477,7 @@ def item_frames():
     frames = []
     for cat in OBJECT_CATEGORIES:
         for i in cat.items:
-            frames.append({"name": i.sprite, "image": i.image, "size": list(i.size)})
+            frames.append({"name": i.sprite, "image": i.picture, "size": list(i.drawn)})
             frames.append({"name": "btn_" + i.sprite, "image": i.image,
                            "size": fit(i.size, BUTTON_PICTURE)})
     for kind in TEXTURE_KINDS:
@@ -465,7 +492,6 @@ def item_frames():
     frames.append({"name": "ceiling_lamp", "image": "art/items/room/ceiling_lamp.svg",
                    "size": [1.2, 1.7]})
     frames.append({"name": "star", "image": "art/items/room/star.svg", "size": [0.7, 0.7]})
-    frames.append({"name": "shelf", "image": "art/items/room/shelf.svg", "size": list(SHELF_FRAME)})
     return frames
 
 
@@ -1103,6 +1129,8 @@ def main(argv):
                DOLLS_FILE: frames_text(doll_frames()), EVERY_ITEM_SCRIPT: every_item_script(),
                ROOM_WALK_SCRIPT: room_walk_script(),
                EVERY_CATEGORY_SCRIPT: every_category_script()}
+    outputs.update({ASSETS / i.picture: shelf_picture(i)
+                    for c in OBJECT_CATEGORIES for i in c.items if i.shelf})
     if argv[1:] == ["--check"]:
         stale = [p for p, text in outputs.items()
                  if not p.exists() or p.read_text(encoding="utf-8") != text]
@@ -1114,6 +1142,7 @@ def main(argv):
         print(f"usage: {argv[0]} [--check]", file=sys.stderr)
         return 2
     for p, text in outputs.items():
+        p.parent.mkdir(parents=True, exist_ok=True)
         p.write_text(text, encoding="utf-8")
     return 0
 

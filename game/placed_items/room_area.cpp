@@ -1,10 +1,10 @@
 #include "game/placed_items/room_area.h"
 
 #include "engine/camera.h"
-#include "engine/world.h"
-#include "game/placed_items/drag.h"
 #include "engine/object.h"
 #include "engine/scene.h"
+#include "engine/world.h"
+#include "game/placed_items/drag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +84,8 @@ void room_area::update() {
     if (!moved) return;
     object().scene().walk([this](engine::Object& o) {
         auto* drag = o.get<Drag>();
-        if (!drag || drag->room != this || !o.active_in_hierarchy() || drag->held() || drag->returning()) return;
+        if (!drag || drag->room != this || !o.active_in_hierarchy() || drag->held() || drag->returning())
+            return;
         o.set_world_position(inside(o, o.world_position()));
     });
 }

@@ -27,7 +27,8 @@ class room_area : public engine::Component {
 
     engine::Vec3 bottom_left; // "bottom_left": world x, y of the area's lower left corner (z unused)
     engine::Vec3 top_right;   // "top_right": world x, y of its upper right corner
-    bool follow_view = false; // "follow_view": the sides are the main camera's view's, less view_margin
+
+    bool follow_view = false;  // "follow_view": the sides are the main camera's view's, less view_margin
     float view_margin = 0.05f; // "view_margin": world units between the sides and the view's edges
 
     // Following the view: when its sides have moved, every placed item that is neither held nor on
