@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Writes the playing scene, the sprite collections of its items and dolls, and the two scripts
-that walk through every item, from the tables below.
+"""Writes the playing scene, the sprite collections of its items and dolls, the pictures of the
+small things on their shelves, and the scripts that walk through every item, from the tables
+below.
 
     assets/tools/make_playing_scene.py           # writes the files
     assets/tools/make_playing_scene.py --check   # exits 1 if the committed files differ
 
 The tables say what a designer decides: the items of each category (picture, size in world
-units, starting place, whether a dragged copy hops back), the wallpapers and floors, the cap of
-each spawner. Everything else (templates, spawners, strips of item buttons, arrows) is built from
+units, starting place, whether it sits on a shelf, whether a dragged copy hops back), the
+wallpapers and floors, the cap of each spawner. Everything else (templates, spawners, strips of
+item buttons, arrows) is built from
 them by the functions below, one function per kind of object, so a new component for every item
 template goes into `item_template_components` and a new object of the scene into `scene`.
 
-The output is plain scene data: the game reads only the JSON files, never this script.
+The page distances of the rows are the strip controllers' own, read from their C++ sources.
+The output is plain scene data: the game reads only the JSON and SVG files, never this script.
 """
 
 import json
