@@ -9,9 +9,9 @@ below.
 The tables say what a designer decides: the items of each category (picture, size in world
 units, starting place, whether it sits on a shelf, whether a dragged copy hops back), the
 wallpapers and floors, the cap of each spawner. Everything else (templates, spawners, strips of
-item buttons, arrows) is built from
-them by the functions below, one function per kind of object, so a new component for every item
-template goes into `item_template_components` and a new object of the scene into `scene`.
+item buttons, arrows) is built from them by the functions below, one function per kind of
+object, so a new component for every item template goes into `item_template_components` and a
+new object of the scene into `scene`.
 
 The page distances of the rows are the strip controllers' own, read from their C++ sources.
 The output is plain scene data: the game reads only the JSON and SVG files, never this script.
