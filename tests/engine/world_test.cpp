@@ -184,11 +184,21 @@ TEST_F(WorldTest, DestroyedObjectsLeaveAtTheEndOfTheFrame) {
     EXPECT_EQ(tw.world.find_path("p"), nullptr);
 }
 
-TEST_F(WorldTest, CameraKeepsTheSafeWidthOnNarrowScreensAndMapsPixelsBothWays) {
+namespace {
+
+// A scene of one main camera at (1, 0, -10) that shows 5 units above and below its centre and at
+// least 6.67 to each side.
+Camera* start_camera_scene(TestWorld& tw) {
     tw.add_scene("s", R"j({"objects": [{"name": "cam", "position": [1, 0, -10],
         "components": [{"type": "Camera", "main": true, "size": 5, "min_half_width": 6.67}]}]})j");
     tw.start("s");
-    Camera* cam = tw.world.main_camera();
+    return tw.world.main_camera();
+}
+
+} // namespace
+
+TEST_F(WorldTest, CameraKeepsTheSafeWidthOnNarrowScreensAndMapsPixelsBothWays) {
+    Camera* cam = start_camera_scene(tw);
     struct Case {
         Vec2 screen;
         float half_w, half_h;
@@ -212,10 +222,7 @@ TEST_F(WorldTest, CameraKeepsTheSafeWidthOnNarrowScreensAndMapsPixelsBothWays) {
 // With unsafe edges reported, the safe view (the camera's size, at least min_half_width wide)
 // fits the rest of the window, centred on it; the edges show more at the same scale.
 TEST_F(WorldTest, CameraKeepsItsSafeViewInsideTheWindowsSafeEdges) {
-    tw.add_scene("s", R"j({"objects": [{"name": "cam", "position": [1, 0, -10],
-        "components": [{"type": "Camera", "main": true, "size": 5, "min_half_width": 6.67}]}]})j");
-    tw.start("s");
-    Camera* cam = tw.world.main_camera();
+    Camera* cam = start_camera_scene(tw);
     struct Case {
         Vec2 screen;
         ScreenInsets insets;
