@@ -19,7 +19,8 @@ TEST(Options, GoodCommandLines) {
     std::string error;
     auto o = app::parse_options({"--headless", "--script", "a.script", "--fixed-step", "0.02", "--trace",
                                  "t.jsonl", "--log", "l.txt", "--assets", "dir", "--size", "1024x768",
-                                 "--scene", "doll selection", "--no-multitouch", "--stats"},
+                                 "--scene", "doll selection", "--no-multitouch", "--stats", "--insets",
+                                 "47,0,47.5,21"},
                                 error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -33,6 +34,7 @@ TEST(Options, GoodCommandLines) {
     EXPECT_EQ(o->scene, "doll selection");
     EXPECT_FALSE(o->multi_touch);
     EXPECT_TRUE(o->stats);
+    EXPECT_EQ(o->insets, (std::array<float, 4>{47, 0, 47.5f, 21}));
 
     auto plain = app::parse_options({}, error);
     ASSERT_TRUE(plain);
@@ -83,6 +85,10 @@ TEST(Options, BadCommandLinesSayWhy) {
         {{"--size", "0x720"}, "--size"},
         {{"--size", "12x720"}, "--size"},
         {{"--size", "1280x720x3"}, "--size"},
+        {{"--insets", "1,2,3"}, "--insets"},
+        {{"--insets", "1,2,3,4,"}, "--insets"},
+        {{"--insets", "1,2,3,-4"}, "--insets"},
+        {{"--insets", "1,,3,4"}, "--insets"},
     };
     for (const auto& c : cases) {
         std::string error;
