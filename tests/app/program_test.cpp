@@ -19,8 +19,7 @@ TEST(Options, GoodCommandLines) {
     std::string error;
     auto o = app::parse_options({"--headless", "--script", "a.script", "--fixed-step", "0.02", "--trace",
                                  "t.jsonl", "--log", "l.txt", "--assets", "dir", "--size", "1024x768",
-                                 "--scene", "doll selection", "--no-multitouch", "--stats", "--insets",
-                                 "47,0,47.5,21"},
+                                 "--scene", "doll selection", "--no-multitouch", "--stats"},
                                 error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -34,7 +33,9 @@ TEST(Options, GoodCommandLines) {
     EXPECT_EQ(o->scene, "doll selection");
     EXPECT_FALSE(o->multi_touch);
     EXPECT_TRUE(o->stats);
-    EXPECT_EQ(o->insets, (std::array<float, 4>{47, 0, 47.5f, 21}));
+    auto inset = app::parse_options({"--insets", "47,0,47.5,21"}, error);
+    ASSERT_TRUE(inset) << error;
+    EXPECT_EQ(inset->insets, (std::array<float, 4>{47, 0, 47.5f, 21}));
 
     auto plain = app::parse_options({}, error);
     ASSERT_TRUE(plain);
