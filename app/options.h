@@ -20,7 +20,8 @@ struct Options {
     std::string scene; // empty: the build's first scene
     bool multi_touch = true;
     bool stats = false; // frame-time statistics at exit and as the trace's closing line
-    std::array<float, 4> insets{}; // pixels hidden by a notch or home indicator: left, top, right, bottom
+    // Pixels at the window's edges hidden by a notch or home indicator: left, top, right, bottom.
+    std::array<float, 4> insets{};
     bool help = false;
 };
 

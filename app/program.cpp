@@ -113,6 +113,9 @@ class SdlHost : public ScriptHost {
     bool screenshot(const std::string& file, std::string& error) override {
         return backend_.screenshot(file, error);
     }
+    bool resize(int width, int height, std::string& error) override {
+        return backend_.resize(width, height, error);
+    }
     void frame(engine::World&, double step) override { timer_.frame(step, step); }
 
   private:

@@ -186,6 +186,16 @@ std::string parse_line(std::string_view line, Command& c) {
         c.path = std::string(rest);
         return rest.empty() ? "dump needs a FILE.json" : "";
     }
+    if (word == "resize") {
+        c.kind = Kind::resize;
+        auto x = rest.find('x');
+        double w = 0, h = 0;
+        if (x == std::string_view::npos || !number(rest.substr(0, x), w) || !number(rest.substr(x + 1), h) ||
+            w != std::floor(w) || h != std::floor(h) || w < 64 || h < 64 || w > 16384 || h > 16384)
+            return "resize needs WIDTHxHEIGHT in pixels (64 to 16384 each)";
+        c.values = {w, h};
+        return "";
+    }
     if (word == "quit") return no_args(Kind::quit);
     if (word != "expect") return "unknown command " + in_quotes(word);
 
@@ -608,6 +618,12 @@ void ScriptRunner::run_one(const Command& c) {
     case Kind::screenshot: {
         std::string error;
         if (!host_.screenshot(c.path, error)) fail(c, "could not write " + in_quotes(c.path) + ": " + error);
+        break;
+    }
+    case Kind::resize: {
+        std::string error;
+        if (!host_.resize(static_cast<int>(c.values[0]), static_cast<int>(c.values[1]), error))
+            fail(c, "could not resize the window: " + error);
         break;
     }
     case Kind::dump: {

@@ -34,6 +34,7 @@ struct Command {
         touch_cancel,
         screenshot,
         dump,
+        resize,
         expect_scene,
         expect_active,
         expect_drawn,
@@ -98,6 +99,12 @@ class ScriptHost {
     virtual void inject(const engine::InputEvent& e) = 0;
     // Writes the current picture to a PNG; false with a reason when that fails.
     virtual bool screenshot(const std::string& file, std::string& error) = 0;
+    // Gives the window a new size in window pixels (a device turned, a window dragged larger);
+    // false with a reason when that fails.
+    virtual bool resize(int /*width*/, int /*height*/, std::string& error) {
+        error = "this run has no window to resize";
+        return false;
+    }
     // Runs one frame of `step` seconds (the program times it for --stats).
     virtual void frame(engine::World& world, double step) { world.frame(step); }
 };

@@ -79,8 +79,8 @@ EMSCRIPTEN_KEEPALIVE const char* dollroom_point(const char* path) {
 
 EMSCRIPTEN_KEEPALIVE void dollroom_insets(double left, double top, double right, double bottom) {
     if (program)
-        program->world().backend().set_insets(
-            {static_cast<float>(left), static_cast<float>(top), static_cast<float>(right), static_cast<float>(bottom)});
+        program->world().backend().set_insets({static_cast<float>(left), static_cast<float>(top),
+                                               static_cast<float>(right), static_cast<float>(bottom)});
 }
 
 } // extern "C"

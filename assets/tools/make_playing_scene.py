@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Writes the playing scene, the sprite collections of its items and dolls, and the two scripts
-that walk through every item, from the tables below.
+"""Writes the playing scene, the sprite collections of its items and dolls, the pictures of the
+small things on their shelves, and the scripts that walk through every item, from the tables
+below.
 
     assets/tools/make_playing_scene.py           # writes the files
     assets/tools/make_playing_scene.py --check   # exits 1 if the committed files differ
 
 The tables say what a designer decides: the items of each category (picture, size in world
-units, starting place, whether a dragged copy hops back), the wallpapers and floors, the cap of
-each spawner. Everything else (templates, spawners, strips of item buttons, arrows) is built from
-them by the functions below, one function per kind of object, so a new component for every item
-template goes into `item_template_components` and a new object of the scene into `scene`.
+units, starting place, whether it sits on a shelf, whether a dragged copy hops back), the
+wallpapers and floors, the cap of each spawner. Everything else (templates, spawners, strips of
+item buttons, arrows) is built from them by the functions below, one function per kind of
+object, so a new component for every item template goes into `item_template_components` and a
+new object of the scene into `scene`.
 
-The output is plain scene data: the game reads only the JSON files, never this script.
+The page distances of the rows are the strip controllers' own, read from their C++ sources.
+The output is plain scene data: the game reads only the JSON and SVG files, never this script.
 """
 
 import json
@@ -39,7 +42,8 @@ class Item:
     the x of its centre and the y of its bottom edge (its feet, or the lower edge of something
     hung on the wall). Every item stands on its own, whatever else is in the room: on the floor,
     hung on the wall, or, for a small thing, on a little wall shelf drawn with it (`shelf`), its
-    bottom on the shelf's top."""
+    bottom on the shelf's top: the two are one picture, made here from the thing's and the
+    shelf's."""
     name: str                 # object name of the template, e.g. "Fruit Bowl"
     h: float = None
     w: float = None
@@ -60,9 +64,18 @@ class Item:
         return f"art/items/{self.folder}/{self.sprite}.svg"
 
     @property
-    def feet(self):
-        """The y of the lowest point of its drawing (the shelf's, if it has one), from its centre."""
-        return -self.size[1] / 2 - (SHELF_HEIGHT - SHELF_OVERLAP if self.shelf else 0)
+    def picture(self):
+        """What the room shows: its own picture, or the one of it on its shelf."""
+        return f"art/items/on_shelf/{self.sprite}.svg" if self.shelf else self.image
+
+    @property
+    def drawn(self):
+        """The size of what the room shows: with the shelf, wider by its margin and taller by what
+        of it shows under the thing."""
+        if not self.shelf:
+            return self.size
+        w, h = self.size
+        return (round(w + SHELF_MARGIN, 3), round(h + SHELF_HEIGHT - SHELF_OVERLAP, 3))
 
 
 @dataclass
@@ -167,7 +180,7 @@ CLASSROOM = Category("Classroom", "classroom", [
 # The shelf a small thing sits on: a plank with two brackets, as wide as the thing and a little
 # more, its top just under the thing's bottom so that the two touch.
 SHELF_HEIGHT, SHELF_MARGIN, SHELF_OVERLAP = 0.26, 0.24, 0.02
-SHELF_FRAME = (1.0, SHELF_HEIGHT)
+SHELF_IMAGE = "art/items/room/shelf.svg"
 
 OBJECT_CATEGORIES = [KITCHEN, FURNITURE, DECORATION, WASHROOM, CLASSROOM]
 
@@ -233,7 +246,8 @@ def lay_out():
             i.size = (w, h)
 
     for i in by_name.values():
-        i.centre = (i.at[0], round(i.at[1] + i.size[1] / 2, 3))
+        bottom = i.at[1] - (SHELF_HEIGHT - SHELF_OVERLAP if i.shelf else 0)
+        i.centre = (i.at[0], round(bottom + i.drawn[1] / 2, 3))
 
 
 lay_out()
@@ -257,8 +271,8 @@ def check_layout():
     faults = []
     for cat in OBJECT_CATEGORIES:
         for i in cat.items:
-            (cx, cy), (w, h) = i.centre, i.size
-            a = (cx - w / 2, cy + i.feet, cx + w / 2, cy + h / 2)
+            (cx, cy), (w, h) = i.centre, i.drawn
+            a = (cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2)
             gw, gh, (dx, dy) = grip(i)
             g = (cx + dx - gw / 2, cy + dy - gh / 2, cx + dx + gw / 2, cy + dy + gh / 2)
             e = 1e-6
@@ -369,12 +383,11 @@ MIN_GRIP = STEP
 
 
 def grip(item):
-    """An item's collider as (width, height, centre offset): its picture with its shelf, grown to
-    MIN_GRIP on each side, upwards from its feet, and moved as little as needed to start inside
-    the room."""
-    (cx, cy), (w, h) = item.centre, item.size
-    gw, gh = max(w, MIN_GRIP), max(h / 2 - item.feet, MIN_GRIP)
-    dx, dy = 0.0, item.feet + gh / 2
+    """An item's collider as (width, height, centre offset): its picture, grown to MIN_GRIP on
+    each side, upwards from its feet, and moved as little as needed to start inside the room."""
+    (cx, cy), (w, h) = item.centre, item.drawn
+    gw, gh = max(w, MIN_GRIP), max(h, MIN_GRIP)
+    dx, dy = 0.0, (gh - h) / 2
     (x0, y0), (x1, y1) = ROOM_AREA
     dx += max(0.0, x0 - (cx + dx - gw / 2)) - max(0.0, (cx + dx + gw / 2) - x1)
     dy += max(0.0, y0 - (cy + dy - gh / 2)) - max(0.0, (cy + dy + gh / 2) - y1)
@@ -392,20 +405,37 @@ def item_template_components(category, item):
     ]
 
 
-def shelf(item):
-    """The shelf under a small thing, drawn with it (under it, on its canvas) and moved with it."""
-    y = round(-item.size[1] / 2 + SHELF_OVERLAP - SHELF_HEIGHT / 2, 3)
-    width = round((item.size[0] + SHELF_MARGIN) / SHELF_FRAME[0], 3)
-    return {"name": "Support", "position": [0, y, 0], "scale": [width, 1, 1],
-            "components": [sprite(ITEMS_COLLECTION, "shelf", -1)]}
+def svg_parts(path):
+    """The viewBox size and the inner text of one of our SVGs."""
+    text = (ASSETS / path).read_text(encoding="utf-8")
+    m = re.match(r'\s*<svg [^>]*viewBox="\s*0\s+0\s+([\d.]+)\s+([\d.]+)"[^>]*>(.*)</svg>\s*$', text, re.S)
+    if not m:
+        raise SystemExit(f"{path}: expected one <svg> element with a viewBox \"0 0 W H\"")
+    return float(m.group(1)), float(m.group(2)), m.group(3)
+
+
+def shelf_picture(item):
+    """The SVG of a small thing on its shelf: the shelf under it, stretched to the thing's width and
+    its margin, in the thing's own units."""
+    vw, vh, body = svg_parts(item.image)
+    sw, sh, shelf = svg_parts(SHELF_IMAGE)
+    k = vw / item.size[0]                 # the thing's picture units per world unit
+    (w, h) = item.drawn
+    fmt = lambda v: f"{v:.2f}".rstrip("0").rstrip(".")
+    width, height = fmt(w * k), fmt(h * k)
+    shelf_at = fmt(vh - SHELF_OVERLAP * k)
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 {width} {height}" width="{width}" '
+            f'height="{height}">\n'
+            f'  <!-- written by assets/tools/make_playing_scene.py from {item.image} and {SHELF_IMAGE} -->\n'
+            f'  <g transform="translate(0,{shelf_at}) scale({fmt(w * k / sw)},{fmt(SHELF_HEIGHT * k / sh)})">'
+            f'{shelf}</g>\n'
+            f'  <g transform="translate({fmt(SHELF_MARGIN / 2 * k)},0)">{body}</g>\n'
+            f'</svg>\n')
 
 
 def item_template(category, item):
-    t = {"name": item.name, "active": False, "position": [item.centre[0], item.centre[1], 0],
-         "components": item_template_components(category, item)}
-    if item.shelf:
-        t["children"] = [shelf(item)]
-    return t
+    return {"name": item.name, "active": False, "position": [item.centre[0], item.centre[1], 0],
+            "components": item_template_components(category, item)}
 
 
 def item_templates(category):
@@ -450,7 +480,7 @@ def item_frames():
     frames = []
     for cat in OBJECT_CATEGORIES:
         for i in cat.items:
-            frames.append({"name": i.sprite, "image": i.image, "size": list(i.size)})
+            frames.append({"name": i.sprite, "image": i.picture, "size": list(i.drawn)})
             frames.append({"name": "btn_" + i.sprite, "image": i.image,
                            "size": fit(i.size, BUTTON_PICTURE)})
     for kind in TEXTURE_KINDS:
@@ -465,7 +495,6 @@ def item_frames():
     frames.append({"name": "ceiling_lamp", "image": "art/items/room/ceiling_lamp.svg",
                    "size": [1.2, 1.7]})
     frames.append({"name": "star", "image": "art/items/room/star.svg", "size": [0.7, 0.7]})
-    frames.append({"name": "shelf", "image": "art/items/room/shelf.svg", "size": list(SHELF_FRAME)})
     return frames
 
 
@@ -727,6 +756,25 @@ def loading_screen():
                                          box(24, 10)]}]}
 
 
+def turn_hint():
+    """Over the dimmed room while the window is upright: the device turning sideways, and a pop
+    for a tap on it. As in the other scenes' files."""
+    common = "sprites/common.json"
+    device_turn = {"type": "Obj_Movement", "transforms": "rotateTo", "z": -90, "time": 1.2, "delay": 0.6,
+                   "waitTime": 0.3, "LoopType": "pingPong", "EaseType": "easeInOutBack"}
+    return {"name": "Turn Hint", "components": [{"type": "portrait_hint", "hint": "Turn Hint/Picture"}],
+            "children": [{"name": "Picture", "active": False, "position": [0, 0, -8], "children": [
+                {"name": "Tap", "components": [{"type": "AudioSource", "clip": "sounds/pop.wav"}]},
+                {"name": "Dim", "scale": [40, 40, 1],
+                 "components": [sprite(common, "dim", 300000), box(1, 1),
+                                {"type": "tap_reaction", "reaction_sound": "Turn Hint/Picture/Tap",
+                                 "motion": "none"}]},
+                {"name": "Arrow", "position": [0.45, 4.6, 0], "scale": [1.5, 1.5, 1],
+                 "components": [sprite(common, "turn_arrow", 300010)]},
+                {"name": "Device", "position": [0, -0.6, 0], "scale": [1.5, 1.5, 1],
+                 "components": [sprite(common, "turn_device", 300010), device_turn]}]}]}
+
+
 def scene():
     objects = [camera(), audio_sources(), room()]
     objects += [item_templates(c) for c in OBJECT_CATEGORIES]
@@ -738,7 +786,7 @@ def scene():
     objects += [arrow("Back Arrow", -ARROW_X, 1, "back"), arrow("Next Arrow", ARROW_X, 2, "next")]
     objects += [grid_home()]
     objects += corner_buttons()
-    objects += [loading_screen()]
+    objects += [loading_screen(), turn_hint()]
     return {"objects": add_answers(objects)}
 
 
@@ -751,7 +799,8 @@ def scene():
 # room_keep_out; the dolls and the items named in REACTIONS a tap_reaction.
 
 # What every window shape shows of the room, above the bar: the camera shows 5 units above and
-# below the centre and at least 6.67 to each side; the bar covers everything below -3.2.
+# below the centre and at least 6.67 to each side; the bar covers everything below -3.2. The
+# items start inside it; a dragged item may go as far to the sides as the window shows.
 ROOM_AREA = ((-6.62, -3.15), (6.62, 4.95))
 
 # Shared sources of the new sounds: name, clip, volume.
@@ -838,7 +887,8 @@ def add_answers(objects):
                                        "volume": volume}]}
         for name, clip, volume in ANSWER_SOUNDS]
     objects.append({"name": "Room Area", "components": [
-        {"type": "room_area", "bottom_left": list(ROOM_AREA[0]), "top_right": list(ROOM_AREA[1])}]})
+        {"type": "room_area", "bottom_left": list(ROOM_AREA[0]), "top_right": list(ROOM_AREA[1]),
+         "follow_view": True, "view_margin": 0.05}]})
     for name, _, _, _ in CORNER_BUTTONS:
         find_object(objects, name)["components"].append({"type": "room_keep_out", "margin": KEEP_OUT_MARGIN})
 
@@ -941,6 +991,22 @@ def touch_answers(objects):
         component(find_object(objects, f"Dolls/Doll {k}"), "tap_reaction")["drag_wobble"] = DOLL_DRAG_WOBBLE
 
 
+# ---- the scripts' own bounds ----
+#
+# What a window of a given shape shows of the room, worked out from the window and not from the
+# tables above, so that a wrong entry there (an item starting outside the room, an area that
+# does not follow the window) fails the scripts: the camera shows 5 units above and below the
+# centre and as much to each side as the window's shape gives, at least 6.67; the bar's top
+# edge is at -3.2.
+
+def window_room(width, height):
+    half = max(5 * width / height, 6.67)
+    return f"{-half:.2f} -3.2 {half:.2f} 5"
+
+
+FOUR_BY_THREE_ROOM = window_room(4, 3)
+
+
 # ---- a script that places one of every item ----
 
 def placing_order():
@@ -957,8 +1023,9 @@ def every_item_script():
     lines = [
         "# args: --fixed-step 0.05",
         "# Generated by assets/tools/make_playing_scene.py from its tables; do not edit.",
-        "# One of every item placed at its starting place, those farther back first, and a",
-        "# picture of the room. assets/tools/room_screenshots.sh runs it at several sizes.",
+        "# One of every item placed at its starting place, those farther back first, each inside",
+        "# what a 4:3 window shows of the room, and a picture of the room.",
+        "# assets/tools/room_screenshots.sh runs it at several sizes.",
         "wait 3.1", "click Play", "frames 1", "click Dolls/Doll 2", "frames 3", "wait 2.1",
         "expect scene playing scene",
     ]
@@ -981,7 +1048,8 @@ def every_item_script():
             strip_page[cat.name] = page
         row = button_row_path(cat.name)
         lines += [f"click {row}/{cat.name} Item {k}", "wait 0.3",
-                  f"expect active {cat.name} Items/{item.name} true"]
+                  f"expect active {cat.name} Items/{item.name} true",
+                  f"expect inside {cat.name} Items/{item.name} {FOUR_BY_THREE_ROOM}"]
     lines += ["click Grid Home", "wait 0.5", "screenshot room.png"]
     return "\n".join(lines) + "\n"
 
@@ -993,7 +1061,8 @@ def every_category_script():
         "# args: --fixed-step 0.05",
         "# Generated by assets/tools/make_playing_scene.py from its tables; do not edit.",
         "# Each category placed in full, every item as often as its cap allows (three at most),",
-        "# and a picture of the room; Reset clears it before the next category.",
+        "# all inside what a 4:3 window shows of the room, and a picture of the room; Reset clears",
+        "# it before the next category.",
         "# assets/tools/room_screenshots.sh runs it at several sizes.",
         "wait 3.1", "click Play", "frames 1", "click Dolls/Doll 2", "frames 3", "wait 2.1",
         "expect scene playing scene",
@@ -1007,7 +1076,8 @@ def every_category_script():
                 lines += ["click Next Arrow", "wait 0.8"]
             lines += [f"click {row}/{cat.name} Item {k}", "wait 0.2"] * min(cat.cap, 3)
         shot = cat.name.lower().replace(" ", "_")
-        lines += ["click Grid Home", "wait 0.5", f"screenshot {shot}.png", "click Reset", "wait 2.2",
+        lines += ["click Grid Home", "wait 0.5", f"expect inside {cat.name} Items {FOUR_BY_THREE_ROOM}",
+                  f"screenshot {shot}.png", "click Reset", "wait 2.2",
                   "expect scene playing scene"]
     return "\n".join(lines) + "\n"
 
@@ -1018,7 +1088,8 @@ CATEGORY_SOUNDS = {"Kitchen": "click", "Furniture": "pop", "Decoration": "select
                    "Washroom": "click", "Classroom": "pop", "Room Texture": "select",
                    "Floor Texture": "click"}
 PLACING_SOUNDS = ["pop", "select", "chime"]   # item k plays number (k - 1) mod 3
-ROOM_INSIDE = " ".join(str(v) for corner in ROOM_AREA for v in corner)
+WALK_SIZE = (640, 360)
+ROOM_INSIDE = window_room(*WALK_SIZE)
 
 WALK_EDGES = [("the left edge", "0 150"), ("the right edge", "639 150"),
               ("the top edge", "320 0"), ("the bar", "320 359")]
@@ -1056,7 +1127,7 @@ def bed_drags():
 
 def room_walk_script():
     lines = [
-        "# args: --size 640x360",
+        f"# args: --size {WALK_SIZE[0]}x{WALK_SIZE[1]}",
         "# Generated by assets/tools/make_playing_scene.py from its tables; do not edit.",
         "# A child's walk through the room: the doll and the things that answer a tap, every item",
         "# button of every strip (each placement plays its click), a refused press past an item's",
@@ -1138,6 +1209,8 @@ def main(argv):
                DOLLS_FILE: frames_text(doll_frames()), EVERY_ITEM_SCRIPT: every_item_script(),
                ROOM_WALK_SCRIPT: room_walk_script(),
                EVERY_CATEGORY_SCRIPT: every_category_script()}
+    outputs.update({ASSETS / i.picture: shelf_picture(i)
+                    for c in OBJECT_CATEGORIES for i in c.items if i.shelf})
     if argv[1:] == ["--check"]:
         stale = [p for p, text in outputs.items()
                  if not p.exists() or p.read_text(encoding="utf-8") != text]
@@ -1149,6 +1222,7 @@ def main(argv):
         print(f"usage: {argv[0]} [--check]", file=sys.stderr)
         return 2
     for p, text in outputs.items():
+        p.parent.mkdir(parents=True, exist_ok=True)
         p.write_text(text, encoding="utf-8")
     return 0
 

@@ -11,12 +11,24 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 cmake --preset release -S "$root" >/dev/null
 cmake --build --preset release --target dollroom -j 6 >/dev/null
-for size in 1280x720 1024x768 2560x1080 720x1280; do
+run() { # FOLDER SIZE SCRIPT
+    (cd "$out/$1" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+        "$root/build/release/app/dollroom" --headless --assets "$root/assets" --size "$2" --fixed-step 0.05 \
+        --script "$3" --log "$(basename "$3" .script).log")
+}
+for size in 1280x720 1024x768 2560x1080; do
     mkdir -p "$out/$size"
     for script in room_every_item room_every_category; do
-        (cd "$out/$size" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-            "$root/build/release/app/dollroom" --headless --assets "$root/assets" --size "$size" --fixed-step 0.05 \
-            --script "$root/tests/scripts/game/$script.script" --log "$script.log")
+        run "$size" "$size" "$root/tests/scripts/game/$script.script"
     done
     ls "$out/$size"/*.png
 done
+# Upright, the room is dimmed under the hint to turn the device and takes no touch: the items are
+# placed on a 4:3 screen, which is then turned upright for each picture.
+mkdir -p "$out/720x1280"
+for script in room_every_item room_every_category; do
+    sed 's/^screenshot \(.*\)$/resize 720x1280\nframes 2\nscreenshot \1\nresize 1024x768\nframes 2/' \
+        "$root/tests/scripts/game/$script.script" >"$out/720x1280/$script.script"
+    run 720x1280 1024x768 "$out/720x1280/$script.script"
+done
+ls "$out/720x1280"/*.png

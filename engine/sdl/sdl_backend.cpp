@@ -710,6 +710,18 @@ void SdlBackend::inject(const InputEvent& e) {
     if (SDL_PushEvent(&ev) < 0 && m.not_queued++ == 0) m.not_queued_why = SDL_GetError();
 }
 
+bool SdlBackend::resize(int width, int height, std::string& error) {
+    SDL_SetWindowSize(impl_->window, width, height);
+    Vec2 now = impl_->window_size();
+    if (now.x != static_cast<float>(width) || now.y != static_cast<float>(height)) {
+        error = "the window stays " + std::to_string(static_cast<int>(now.x)) + "x" +
+                std::to_string(static_cast<int>(now.y));
+        return false;
+    }
+    impl_->clear_textures();
+    return true;
+}
+
 bool SdlBackend::screenshot(const std::string& file, std::string& error) {
     Impl& m = *impl_;
     m.render(m.last_frame);

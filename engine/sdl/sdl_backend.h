@@ -74,6 +74,8 @@ class SdlBackend : public Backend, public AudioOut {
     void inject(const InputEvent& e);
     // Draws the last frame again and writes it to a PNG; false with a reason when that fails.
     bool screenshot(const std::string& file, std::string& error);
+    // Gives the window a new size in window pixels, seen from the next frame on.
+    bool resize(int width, int height, std::string& error);
     // Addresses a headless run was asked to open.
     const std::vector<std::string>& recorded_urls() const;
     bool audio_open() const;

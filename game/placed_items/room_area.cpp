@@ -3,6 +3,8 @@
 #include "engine/camera.h"
 #include "engine/object.h"
 #include "engine/scene.h"
+#include "engine/world.h"
+#include "game/placed_items/drag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +63,31 @@ float clamp_shift(float lo, float hi, float min, float max) {
 } // namespace
 
 void room_area::describe(engine::ComponentInfo<room_area>& info) {
-    info.field("bottom_left", &room_area::bottom_left).field("top_right", &room_area::top_right);
+    info.field("bottom_left", &room_area::bottom_left)
+        .field("top_right", &room_area::top_right)
+        .field("follow_view", &room_area::follow_view)
+        .field("view_margin", &room_area::view_margin);
+}
+
+engine::Vec2 room_area::sides() const {
+    const engine::Camera* camera = follow_view ? world().main_camera() : nullptr;
+    if (!camera) return {bottom_left.x, top_right.x};
+    float centre = camera->object().world_position().x, half = camera->half_extent().x;
+    return {centre - half + view_margin, centre + half - view_margin};
+}
+
+void room_area::update() {
+    if (!follow_view) return;
+    engine::Vec2 now = sides();
+    bool moved = last_sides_ && (last_sides_->x != now.x || last_sides_->y != now.y);
+    last_sides_ = now;
+    if (!moved) return;
+    object().scene().walk([this](engine::Object& o) {
+        auto* drag = o.get<Drag>();
+        if (!drag || drag->room != this || !o.active_in_hierarchy() || drag->held() || drag->returning())
+            return;
+        o.set_world_position(inside(o, o.world_position()));
+    });
 }
 
 void room_keep_out::describe(engine::ComponentInfo<room_keep_out>& info) {
@@ -75,7 +101,8 @@ engine::Vec3 room_area::inside(const engine::Object& object, engine::Vec3 at) co
             if (auto* k = o.get<room_keep_out>()) keep_outs_.push_back(k);
         });
     }
-    const Rect area{bottom_left.x, bottom_left.y, top_right.x, top_right.y};
+    const engine::Vec2 x = sides();
+    const Rect area{x.x, bottom_left.y, x.y, top_right.y};
     const engine::Vec3 now = object.world_position();
     Rect r = collider_rect(object).value_or(Rect{now.x, now.y, now.x, now.y});
     r = r.moved(at.x - now.x, at.y - now.y);

@@ -3,16 +3,18 @@
 // Touches go to the nearest collider along the ray, and the room's controls (the bar's buttons,
 // back, home and reset) stand nearer the camera than the items. An item left under one of them
 // could only be reached through that control: a touch on it would press the control instead
-// (reset would wipe the room). And an item left at the edge of a wide window is gone when the
-// window turns 4:3. So `Drag` keeps a dragged item, and the end of its hop back, inside this
-// area: a rectangle of the world that every window shape shows, above the bar, with every active
-// `room_keep_out` object cut out of it.
+// (reset would wipe the room). So `Drag` keeps a dragged item, and the end of its hop back, inside
+// this area: a rectangle of the world above the bar, with every active `room_keep_out` object cut
+// out of it. With `follow_view` its sides are those of the room the window shows (a 21:9 window
+// shows more room than a 4:3 one), and when the window narrows, the placed items left outside
+// come back in.
 #pragma once
 
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/registry.h"
 
+#include <optional>
 #include <vector>
 
 namespace game::placed_items {
@@ -26,12 +28,22 @@ class room_area : public engine::Component {
     engine::Vec3 bottom_left; // "bottom_left": world x, y of the area's lower left corner (z unused)
     engine::Vec3 top_right;   // "top_right": world x, y of its upper right corner
 
+    bool follow_view = false;  // "follow_view": the sides are the main camera's view's, less view_margin
+    float view_margin = 0.05f; // "view_margin": world units between the sides and the view's edges
+
+    // Following the view: when its sides have moved, every placed item that is neither held nor on
+    // its hop back is brought inside again.
+    void update() override;
+
     // Where an object would have to stand, instead of world position `at`, for its box collider
     // to lie inside the area and clear of every active keep-out. Without a collider the object is
     // taken as a point. Nothing moves; z is kept.
     engine::Vec3 inside(const engine::Object& object, engine::Vec3 at) const;
 
   private:
+    // The area's sides now: left and right world x.
+    engine::Vec2 sides() const;
+    std::optional<engine::Vec2> last_sides_;
     // The keep-outs of the scene, gathered on first use (controls are scene data: they are
     // neither made nor copied while the scene runs).
     mutable std::vector<const room_keep_out*> keep_outs_;

@@ -5,6 +5,7 @@
 #include "game/scene_flow/loading_dot.h"
 #include "game/scene_flow/main_menu.h"
 #include "game/scene_flow/navigation.h"
+#include "game/scene_flow/portrait_hint.h"
 
 namespace game::scene_flow {
 
@@ -23,6 +24,7 @@ void register_types(engine::Registry& registry) {
     registry.add<back_to_selection>("back_to_selection");
     registry.add<item_reset>("item_reset");
     registry.add<LoadingScreen>("LoadingScreen");
+    registry.add<portrait_hint>("portrait_hint");
 }
 
 } // namespace game::scene_flow

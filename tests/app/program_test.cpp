@@ -33,6 +33,9 @@ TEST(Options, GoodCommandLines) {
     EXPECT_EQ(o->scene, "doll selection");
     EXPECT_FALSE(o->multi_touch);
     EXPECT_TRUE(o->stats);
+    auto inset = app::parse_options({"--insets", "47,0,47.5,21"}, error);
+    ASSERT_TRUE(inset) << error;
+    EXPECT_EQ(inset->insets, (std::array<float, 4>{47, 0, 47.5f, 21}));
 
     auto plain = app::parse_options({}, error);
     ASSERT_TRUE(plain);
@@ -83,6 +86,10 @@ TEST(Options, BadCommandLinesSayWhy) {
         {{"--size", "0x720"}, "--size"},
         {{"--size", "12x720"}, "--size"},
         {{"--size", "1280x720x3"}, "--size"},
+        {{"--insets", "1,2,3"}, "--insets"},
+        {{"--insets", "1,2,3,4,"}, "--insets"},
+        {{"--insets", "1,2,3,-4"}, "--insets"},
+        {{"--insets", "1,,3,4"}, "--insets"},
     };
     for (const auto& c : cases) {
         std::string error;

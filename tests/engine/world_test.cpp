@@ -184,11 +184,21 @@ TEST_F(WorldTest, DestroyedObjectsLeaveAtTheEndOfTheFrame) {
     EXPECT_EQ(tw.world.find_path("p"), nullptr);
 }
 
-TEST_F(WorldTest, CameraKeepsTheSafeWidthOnNarrowScreensAndMapsPixelsBothWays) {
+namespace {
+
+// A scene of one main camera at (1, 0, -10) that shows 5 units above and below its centre and at
+// least 6.67 to each side.
+Camera* start_camera_scene(TestWorld& tw) {
     tw.add_scene("s", R"j({"objects": [{"name": "cam", "position": [1, 0, -10],
         "components": [{"type": "Camera", "main": true, "size": 5, "min_half_width": 6.67}]}]})j");
     tw.start("s");
-    Camera* cam = tw.world.main_camera();
+    return tw.world.main_camera();
+}
+
+} // namespace
+
+TEST_F(WorldTest, CameraKeepsTheSafeWidthOnNarrowScreensAndMapsPixelsBothWays) {
+    Camera* cam = start_camera_scene(tw);
     struct Case {
         Vec2 screen;
         float half_w, half_h;
@@ -212,19 +222,16 @@ TEST_F(WorldTest, CameraKeepsTheSafeWidthOnNarrowScreensAndMapsPixelsBothWays) {
 // With unsafe edges reported, the safe view (the camera's size, at least min_half_width wide)
 // fits the rest of the window, centred on it; the edges show more at the same scale.
 TEST_F(WorldTest, CameraKeepsItsSafeViewInsideTheWindowsSafeEdges) {
-    tw.add_scene("s", R"j({"objects": [{"name": "cam", "position": [1, 0, -10],
-        "components": [{"type": "Camera", "main": true, "size": 5, "min_half_width": 6.67}]}]})j");
-    tw.start("s");
-    Camera* cam = tw.world.main_camera();
+    Camera* cam = start_camera_scene(tw);
     struct Case {
         Vec2 screen;
         ScreenInsets insets;
         Vec2 safe_left_top, safe_right_bottom; // pixels
     } cases[] = {
-        {{1280, 720}, {100, 0, 60, 40}, {100, 0}, {1220, 680}},   // a notch at the left, a home bar
-        {{1024, 768}, {0, 24, 0, 20}, {0, 24}, {1024, 748}},      // 4:3: the width decides
-        {{2340, 1080}, {132, 0, 132, 63}, {132, 0}, {2208, 1017}}, // a phone held sideways
-        {{720, 1280}, {0, 140, 0, 100}, {0, 140}, {720, 1180}},   // upright
+        {{1280, 720}, {100, 0, 60, 40}, {100, 0}, {1220, 680}},     // a notch at the left, a home bar
+        {{1024, 768}, {0, 24, 0, 20}, {0, 24}, {1024, 748}},        // 4:3: the width decides
+        {{2340, 1080}, {132, 0, 132, 63}, {132, 0}, {2208, 1017}},  // a phone held sideways
+        {{720, 1280}, {0, 140, 0, 100}, {0, 140}, {720, 1180}},     // upright
         {{640, 360}, {900, 900, 900, 900}, {639, 359}, {640, 360}}, // more inset than window
     };
     for (auto c : cases) {
@@ -235,7 +242,8 @@ TEST_F(WorldTest, CameraKeepsItsSafeViewInsideTheWindowsSafeEdges) {
         Vec2 safe{c.safe_right_bottom.x - c.safe_left_top.x, c.safe_right_bottom.y - c.safe_left_top.y};
         EXPECT_NEAR(half.x / half.y, safe.x / safe.y, 1e-3) << "unstretched";
         EXPECT_TRUE(half.y >= 5 - 1e-4 && half.x >= 6.67f - 1e-4) << half.x << " " << half.y;
-        EXPECT_TRUE(std::abs(half.y - 5) < 1e-4 || std::abs(half.x - 6.67f) < 1e-4) << "no wider than it must";
+        EXPECT_TRUE(std::abs(half.y - 5) < 1e-4 || std::abs(half.x - 6.67f) < 1e-4)
+            << "no wider than it must";
         // The safe view's corners land on the safe part's corners, and back.
         Vec2 lt = cam->world_to_screen({1 - half.x, half.y, 0});
         Vec2 rb = cam->world_to_screen({1 + half.x, -half.y, 0});

@@ -28,9 +28,12 @@ const char* const categories[] = {"Kitchen", "Furniture", "Decoration", "Washroo
 const std::set<std::string> hanging = {"Cupboard", "Wall Shelf", "Picture Frame", "Clock",
                                        "Bunting",  "Balloons",   "Mirror",        "Blackboard"};
 
-constexpr float mostly = 0.6f;   // share of an item's picture that must show
+// Pictures of small things standing on a shelf of their own (made with the room's scene).
+constexpr const char* on_shelf = "art/items/on_shelf/";
+
+constexpr float mostly = 0.6f;    // share of an item's picture that must show
 constexpr float feet_band = 0.2f; // the lowest part of a standing thing: its feet, which must show
-constexpr float touch = 0.08f;   // world units: how near a bottom must be to what carries it
+constexpr float touch = 0.08f;    // world units: how near a bottom must be to what carries it
 
 struct Rect {
     float left, bottom, right, top; // world units, y up
@@ -125,28 +128,21 @@ TEST_P(RoomLayout, EveryCategoryPlacedInFullShowsEveryItemStandingAndTheDollFree
 
             Rect r = picture(*item);
             EXPECT_GE(uncovered(r, over), mostly) << name << " is mostly hidden";
-            EXPECT_TRUE(r.left >= room.left - touch && r.right <= room.right + touch && r.bottom >= room.bottom - touch &&
-                        r.top <= room.top + touch)
+            EXPECT_TRUE(r.left >= room.left - touch && r.right <= room.right + touch &&
+                        r.bottom >= room.bottom - touch && r.top <= room.top + touch)
                 << name << " starts outside what a 4:3 window shows of the room";
 
-            // What it stands on: the floor, the wall it hangs on, or a support drawn with it.
-            Rect base = r;
-            for (const Object* child : item->children())
-                if (child->name() == "Support") {
-                    Rect s = picture(*child);
-                    EXPECT_NEAR(s.top, r.bottom, 0.35f) << name << " does not sit on its support";
-                    base = s;
-                }
-            bool on_wall = base.bottom >= floor.top - touch;
-            bool on_floor = base.bottom >= bar_top - touch && base.bottom <= floor.top + touch;
-            if (hanging.count(name)) {
+            // What it stands on: the floor, the wall it hangs on, or a shelf drawn with it (its
+            // picture is then one of the pictures of things on their shelves), which hangs.
+            bool on_wall = r.bottom >= floor.top - touch;
+            bool on_floor = r.bottom >= bar_top - touch && r.bottom <= floor.top + touch;
+            if (hanging.count(name) || image.find(on_shelf) != std::string::npos) {
                 EXPECT_TRUE(on_wall) << name << " should hang on the wall";
-            } else if (base.bottom == r.bottom) {
+            } else {
                 EXPECT_TRUE(on_floor) << name << " stands on nothing (bottom at " << r.bottom << ")";
                 Rect feet{r.left, r.bottom, r.right, r.bottom + (r.top - r.bottom) * feet_band};
-                EXPECT_GE(uncovered(feet, over), 0.7f) << name << "'s feet are hidden: it seems to stand on what is in front";
-            } else {
-                EXPECT_TRUE(on_wall || on_floor) << name << "'s support floats";
+                EXPECT_GE(uncovered(feet, over), 0.7f)
+                    << name << "'s feet are hidden: it seems to stand on what is in front";
             }
         }
         EXPECT_EQ(seen.size(), 11u);
@@ -162,9 +158,45 @@ TEST_P(RoomLayout, EveryCategoryPlacedInFullShowsEveryItemStandingAndTheDollFree
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, RoomLayout, ::testing::Values(Vec2{1280, 720}, Vec2{1024, 768}, Vec2{2560, 1080}),
+INSTANTIATE_TEST_SUITE_P(Shapes, RoomLayout,
+                         ::testing::Values(Vec2{1280, 720}, Vec2{1024, 768}, Vec2{2560, 1080}),
                          [](const auto& shape) {
-                             return std::to_string(int(shape.param.x)) + "x" + std::to_string(int(shape.param.y));
+                             return std::to_string(int(shape.param.x)) + "x" +
+                                    std::to_string(int(shape.param.y));
                          });
+
+} // namespace
+
+namespace {
+
+// The room's area follows the window: an item at the side of a 21:9 room comes back into view
+// when the window turns 4:3 (a tablet in split screen, a window made narrower), and goes nowhere
+// when it widens again.
+TEST(RoomArea, ItemsAtTheSideComeBackWhenTheWindowNarrows) {
+    test_support::TestWorld t{DOLLROOM_ASSETS};
+    t.backend.set_screen_size({2560, 1080});
+    t.add_scene_file("playing scene", "scenes/playing_scene.json");
+    t.start("playing scene");
+    t.run_for(2.1);
+    t.world.send(t.object("Furniture Spawner"), "item_1");
+    Object& bed = t.object("Furniture Items/Bed");
+    bed.set_world_position({10, -1, 0});
+    t.step();
+    EXPECT_NEAR(bed.world_position().x, 10, 1e-4) << "inside what 21:9 shows";
+
+    t.backend.set_screen_size({1024, 768});
+    t.step();
+    const auto* box = bed.get<BoxCollider>();
+    float half_w = t.object("Main Camera").get<Camera>()->half_extent().x;
+    EXPECT_LE(bed.world_position().x + box->center.x + box->size.x / 2, half_w + 1e-4);
+    EXPECT_GT(bed.world_position().x, 4) << "moved in no further than it must";
+    float y = bed.world_position().y;
+
+    Vec3 kept = bed.world_position();
+    t.backend.set_screen_size({2560, 1080});
+    t.step();
+    EXPECT_NEAR(bed.world_position().x, kept.x, 1e-4);
+    EXPECT_NEAR(bed.world_position().y, y, 1e-4);
+}
 
 } // namespace

@@ -199,7 +199,8 @@ TEST_F(Menu, CornerButtonsClearTheTitleAtEveryShape) {
         for (const char* name : {"Music On", "Music Off", "Parents"}) {
             auto& button = at(name);
             auto* box = button.get<engine::BoxCollider>();
-            PixelRect b = on_screen(camera, button.world_position() + box->center, {box->size.x, box->size.y});
+            PixelRect b =
+                on_screen(camera, button.world_position() + box->center, {box->size.x, box->size.y});
             bool overlap = b.left < r.right && r.left < b.right && b.top < r.bottom && r.top < b.bottom;
             EXPECT_FALSE(overlap) << name << " covers the title";
             EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= size.x && b.bottom <= size.y)
