@@ -29,9 +29,6 @@ const chromiumArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader',
   '--disable-component-update', '--disable-sync',
   ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])];
 
-// Firefox as a tablet ships it: sound waits for the first touch or click.
-const firefoxPrefs = { 'media.autoplay.default': 1, 'media.autoplay.blocking_policy': 0 };
-
 function findFile(what, candidates, hint) {
   for (const p of candidates) if (p && fs.existsSync(p)) return p;
   throw new Error(`no ${what} found (${hint})`);
@@ -239,7 +236,7 @@ class PuppeteerEngine {
       services.push(await startSoundServer());
       const env = Object.assign({ ...process.env }, ...services.map((s) => s.env));
       const browser = await puppeteer.launch({ browser: 'firefox', executablePath: findFirefox(), headless: true,
-        env, extraPrefsFirefox: firefoxPrefs, protocolTimeout: 120000 });
+        env, protocolTimeout: 120000 });
       return new PuppeteerEngine(name, browser, services);
     } catch (e) {
       for (const s of services.reverse()) await s.stop();

@@ -57,8 +57,9 @@ function check(ok, what) {
   if (!ok) throw new Error(what);
 }
 
-// WebKit's rule for sound, in Chromium, which lets any page play from the start: a new context
-// starts suspended, and only a resume() from inside a touchend or click handler starts it.
+// WebKit's rule for sound, in the engines that let a page under automation play from the start
+// (Chromium always, Firefox as its driver counts as a user's gesture): a new context starts
+// suspended, and only a resume() from inside a touchend or click handler starts it.
 function webkitSoundRule() {
   const Real = window.AudioContext;
   if (!Real) return;
@@ -201,7 +202,7 @@ async function road(engine, url, shape, first) {
   const dir = path.join(out, engine.name, shape.name);
   const tab = await engine.newTab(shape);
   const game = new GamePage(tab);
-  if (engine.name === 'chromium') await tab.beforeLoad(webkitSoundRule);
+  if (engine.name !== 'webkit') await tab.beforeLoad(webkitSoundRule);
   if (engine.name === 'chromium' && !shape.touch) await tab.beforeLoad(loseNextReleaseOnDemand);
   await game.open(url);
 
@@ -273,7 +274,7 @@ async function road(engine, url, shape, first) {
     check(c[0] === 2048 && c[1] === 1536, `after the resize the canvas draws ${c[0]}x${c[1]} pixels, not 2048x1536`);
     const moved = await game.steadyPoint('Grid Home');
     check(moved.x !== home.x || moved.y !== home.y, 'the game did not follow the resize');
-    await scene(game, dir, '8-resized-4x3');
+    await scene(game, dir, '9-resized-4x3');
   }
   await game.poll();
   // The debug log holds nothing but the privacy button's own line.
@@ -329,7 +330,7 @@ async function lostContext(game, dir) {
   check(back, 'the WebGL context did not come back');
   const time = (await game.dump()).time;
   await eventually(() => game.dump().then((d) => d.time), (t) => t > time + 0.5, 10);
-  await scene(game, dir, '7-context-restored');
+  await scene(game, dir, '8-context-restored');
   await game.tap('Grid Home');
   await game.waitActive('main grid');
 }
