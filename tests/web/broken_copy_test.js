@@ -21,6 +21,9 @@ if (!site || !out) {
 const rows = [
   ['unbroken', null, null, null, null],
   ['manifest gone', 'index.html', '<link rel="manifest" href="manifest.webmanifest">', '', 'not installable'],
+  ['home-screen title gone', 'index.html', /<meta name="apple-mobile-web-app-title"[^>]*>/g, '',
+    'no apple-mobile-web-app-title'],
+  ['start picture gone', 'index.html', /<img id="start-picture"[^>]*>/g, '', 'no start picture while the program loads'],
   ['policy gone', 'index.html', /<meta http-equiv="Content-Security-Policy"[^>]*>/g, '',
     'the policy lets a request leave the site'],
   ['sound unlock gone', 'page.js', 'document.addEventListener(t, unlockAudio, true);', '',

@@ -81,7 +81,7 @@ function tied(cmd, args, env, fd3 = false) {
 
 // An X server of its own on the first free display number.
 async function startDisplay() {
-  const x = tied('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-nolisten', 'unix'], {}, true);
+  const x = tied('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {}, true);
   const number = await new Promise((resolve, reject) => {
     let text = '';
     x.shell.stdio[3].on('data', (d) => {

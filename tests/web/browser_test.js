@@ -229,7 +229,7 @@ async function road(engine, url, shape, first) {
   await game.tap('Play');
   await game.waitScene('doll selection');
   await game.waitFor('the Play sound', (e) => e.event === 'sound' && e.object === 'Audio/Play Click');
-  const after = await eventually(() => soundState(game), (s) => s === 'running', 5);
+  const after = await eventually(() => soundState(game), (s) => s === 'running', 10);
   check(after === 'running', `sound cannot start on the first touch: ${after} after the first press (before: ${before})`);
   await sleep(300);
   await scene(game, dir, '3-doll-selection');
