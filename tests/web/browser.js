@@ -8,8 +8,9 @@
 //             display), with its own PulseAudio null sink (no running sound without a server),
 //             through WebDriver BiDi (puppeteer-core)
 //   webkit    WebKitGTK's MiniBrowser on its own Xvfb (it has no headless mode), through
-//             Debian's WebKitWebDriver (W3C WebDriver over HTTP); a touch action reaches its page
-//             as a mouse, so it is driven by mouse
+//             Debian's WebKitWebDriver (W3C WebDriver over HTTP); it is driven by touch only if
+//             a touch action reaches a page as touch events (in WebKitGTK 2.50 it arrives as a
+//             mouse)
 'use strict';
 const fs = require('fs');
 const net = require('net');
@@ -43,9 +44,14 @@ const findMiniBrowser = () => findFile('MiniBrowser', [process.env.MINIBROWSER,
   'install Debian\'s webkit2gtk-driver, or set MINIBROWSER');
 
 // The site on 127.0.0.1 at a free port; onSent(path, bytes, status) hears of every file sent.
+// `refused` lists every request answered with an error, which not every engine tells its page.
 function startServer(dir, onSent) {
   return new Promise((resolve, reject) => {
-    serve(dir, '127.0.0.1', 0, (server, url) => resolve({ server, url }), onSent).on('error', reject);
+    const refused = [];
+    const server = serve(dir, '127.0.0.1', 0, (s, url) => resolve({ server: s, url, refused }), onSent).on('error', reject);
+    server.on('request', (req, res) => res.on('finish', () => {
+      if (res.statusCode >= 400) refused.push(`HTTP ${res.statusCode}: ${req.url}`);
+    }));
   });
 }
 
@@ -268,7 +274,7 @@ class WebKitTab {
   constructor(engine, shape) {
     this.engine = engine;
     this.shape = shape;
-    this.touch = false;
+    this.touch = shape.touch && engine.touch;
     this.problems = [];
   }
 
@@ -295,23 +301,22 @@ class WebKitTab {
     return Buffer.from(await this.engine.call('GET', '/screenshot'), 'base64');
   }
 
-  pointer(actions) {
-    return this.engine.call('POST', '/actions', { actions: [
-      { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
+  pointer(finger, actions) {
+    return this.engine.pointer(this.touch ? `finger${finger}` : 'mouse', this.touch ? 'touch' : 'mouse', actions);
   }
 
   down(finger, at) {
-    return this.pointer([{ type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' },
+    return this.pointer(finger, [{ type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' },
       { type: 'pointerDown', button: 0 }]);
   }
 
   move(finger, at) {
-    return this.pointer([{ type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' }]);
+    return this.pointer(finger, [{ type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' }]);
   }
 
   async up(finger, at) {
     await this.move(finger, at);
-    return this.pointer([{ type: 'pointerUp', button: 0 }]);
+    return this.pointer(finger, [{ type: 'pointerUp', button: 0 }]);
   }
 
   // A minimised window is a hidden page; setting its size again brings it back.
@@ -352,6 +357,7 @@ class WebKitEngine {
         browserName: 'MiniBrowser',
         'webkitgtk:browserOptions': { binary: findMiniBrowser(), args: ['--automation'] } } } }, true);
       engine.session = `/session/${session.sessionId}`;
+      engine.touch = engine.multiTouch = await engine.touchReachesPages();
       return engine;
     } catch (e) {
       for (const s of services.reverse()) await s.stop();
@@ -370,6 +376,25 @@ class WebKitEngine {
 
   newTab(shape) {
     return new WebKitTab(this, shape);
+  }
+
+  pointer(id, type, actions) {
+    return this.call('POST', '/actions', { actions: [{ type: 'pointer', id, parameters: { pointerType: type }, actions }] });
+  }
+
+  // Whether a touch action arrives in a page as touch events, tried on an empty page.
+  async touchReachesPages() {
+    await this.call('POST', '/url', { url: 'about:blank' });
+    const tab = new WebKitTab(this, { touch: false });
+    await tab.eval(() => {
+      window.seen = [];
+      for (const type of ['touchstart', 'mousedown']) document.addEventListener(type, () => window.seen.push(type));
+    });
+    await this.pointer('probe', 'touch', [{ type: 'pointerMove', x: 10, y: 10, origin: 'viewport' },
+      { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
+    await this.call('DELETE', '/actions');
+    const seen = await eventually(() => tab.eval(() => window.seen), (list) => list.length > 0, 5);
+    return seen.includes('touchstart');
   }
 
   async close() {

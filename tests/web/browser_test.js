@@ -8,7 +8,8 @@
 // with a screenshot of each scene that must be neither blank nor uniform. Chromium plays it at
 // 1280x720 with the mouse (and the privacy policy through the parents' gate in a new tab) and at a
 // phone's shape by touch (then turned into a 4:3 tablet); Firefox at a tablet's shape by touch;
-// WebKit at a tablet's shape by mouse (its driver hands a touch to the page as a mouse).
+// WebKit at a tablet's shape, by touch if its driver hands a touch to a page as touch events, else
+// by mouse (WebKitGTK 2.50 hands it over as a mouse, and the test says so).
 //
 // On the way it checks what the page promises a tablet: it is installable and ready for the home
 // screen, its policy refuses outside requests, sound is off before the first touch and on after
@@ -47,7 +48,7 @@ const shapes = {
     { name: 'phone', viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, touch: true },
   ],
   firefox: [{ name: 'tablet', viewport: { width: 1024, height: 768 }, touch: true }],
-  webkit: [{ name: 'tablet', viewport: { width: 1024, height: 768 }, touch: false }],
+  webkit: [{ name: 'tablet', viewport: { width: 1024, height: 768 }, touch: true }],
 };
 
 // The outside address the policy must refuse (nothing listens there either).
@@ -435,17 +436,17 @@ async function step(failures, name, what) {
 
 async function runEngine(name) {
   const failures = [];
-  const { server, url } = await startServer(site);
+  const { server, url, refused } = await startServer(site);
   let engine;
   try {
     engine = await launch(name);
-    if (!engine.touch) console.log(`${name}: its driver hands a touch to the page as a mouse; driven by mouse ` +
-      '(the touch path is covered by the other engines)');
+    if (!engine.touch) console.log(`${name}: its driver hands a touch to the page as a mouse, so it is driven by ` +
+      'mouse (the touch path is covered by the other engines)');
     let kept = null;
     for (const [i, shape] of (quick ? shapes[name].slice(0, 1) : shapes[name]).entries()) {
       await step(failures, `${name} ${shape.name} road`, async () => {
         const game = await road(engine, url, shape, i === 0);
-        const problems = await problemsOf(game);
+        const problems = [...await problemsOf(game), ...refused.splice(0)];
         if (problems.length) throw new Error(`\n  ${problems.join('\n  ')}`);
         if (!kept) kept = game;
         else await game.tab.close();
