@@ -68,11 +68,13 @@ async function eventually(read, ok, seconds = 20, ms = 100) {
   return value;
 }
 
-// A helper program that dies with this one however it ends (a ctest timeout kills with SIGKILL):
-// a shell holds it and kills it once its standard input, a pipe from here, closes. With `fd3` the
-// program's file descriptor 3 is a pipe to read from. stop() ends it and waits.
+// Helper programs and the browsers die with this one however it ends (a ctest timeout kills with
+// SIGKILL): tied.sh holds each and kills it once its standard input, a pipe from here, closes.
+const tiedScript = path.join(__dirname, 'tied.sh');
+
+// A helper program; with `fd3` its file descriptor 3 is a pipe to read from. stop() ends it and waits.
 function tied(cmd, args, env, fd3 = false) {
-  const shell = spawn('sh', ['-c', '"$@" & p=$!; read _; kill $p 2>/dev/null; wait $p', 'sh', cmd, ...args],
+  const shell = spawn(tiedScript, [cmd, ...args],
     { env: { ...process.env, ...env }, stdio: ['pipe', 'ignore', 'pipe', ...(fd3 ? ['pipe'] : [])] });
   let errors = '';
   shell.stderr.on('data', (d) => { errors = (errors + d).slice(-2000); });
@@ -232,8 +234,8 @@ class PuppeteerEngine {
 
   static async launch(name) {
     if (name === 'chromium') {
-      const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args: chromiumArgs,
-        protocolTimeout: 120000 });
+      const browser = await puppeteer.launch({ executablePath: tiedScript, headless: true, args: chromiumArgs,
+        env: { ...process.env, TIED_PROGRAM: findChromium() }, protocolTimeout: 120000 });
       return new PuppeteerEngine(name, browser, []);
     }
     const services = [];
@@ -241,8 +243,8 @@ class PuppeteerEngine {
       services.push(await startDisplay());
       services.push(await startSoundServer());
       const env = Object.assign({ ...process.env }, ...services.map((s) => s.env));
-      const browser = await puppeteer.launch({ browser: 'firefox', executablePath: findFirefox(), headless: true,
-        env, protocolTimeout: 120000 });
+      const browser = await puppeteer.launch({ browser: 'firefox', executablePath: tiedScript, headless: true,
+        env: { ...env, TIED_PROGRAM: findFirefox() }, protocolTimeout: 120000 });
       return new PuppeteerEngine(name, browser, services);
     } catch (e) {
       for (const s of services.reverse()) await s.stop();
