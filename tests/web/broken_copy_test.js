@@ -34,6 +34,9 @@ const rows = [
     'var stop = function () {};', 'a touchmove on the page is left to the browser'],
   ['pause on hidden gone', 'page.js', "document.addEventListener('visibilitychange', lifecycle);", '',
     'timed out waiting for the pause'],
+  ['sound on return gone', 'page.js',
+    'if (sdl && sdl.audioContext) sdl.audioContext.resume();\n      window.Module._dollroom_resume();',
+    'window.Module._dollroom_resume();', 'not running again'],
   ['a request leaves the site', 'index.html', '</body>', '<img src="http://127.0.0.1:1/outside.png" alt="">\n</body>',
     'http://127.0.0.1:1/outside.png'],
 ];

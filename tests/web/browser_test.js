@@ -406,6 +406,8 @@ async function hideAndShow(game) {
   await sleep(300);
   const later = (await game.dump()).time;
   check(later > after && later - after < 1, `game time after the return: ${after} -> ${later}`);
+  const sound = await eventually(() => soundState(game), (state) => state === 'running');
+  check(sound === 'running', `sound is ${sound} after the return, not running again`);
 }
 
 // The service worker has every file by now; with the server gone the page still starts.
