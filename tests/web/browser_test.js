@@ -17,7 +17,8 @@
 // tap or drag can zoom or scroll it, the program's heap stays under a bound, and a lost WebGL
 // context comes back with the game still drawn. Then, per engine: the page without WebAssembly or
 // WebGL (where the driver can change the page before it loads), the page hidden and shown again
-// (the game clock stops, the music pauses), and a reload with the server gone (the offline copy).
+// (the game clock stops, the music pauses, and both go on when shown), and a reload with the
+// server gone (the offline copy).
 // Any console error, page error, failed request or request that leaves the site fails the run.
 //
 // --quick: the first shape only, up to the doll selection, then hidden and shown: what the broken
@@ -39,7 +40,8 @@ if (!site || !out || (chosen && !engines.includes(chosen))) {
   process.exit(2);
 }
 
-// The program's heap through the walk (35 MB in the room today), under what older iPads allow a tab.
+// The program's heap through the walk (19 MB in the room at 1280x720, 29 MB on the phone at pixel
+// ratio 3), under what older iPads allow a tab.
 const heapBound = 64 * 1024 * 1024;
 
 const shapes = {
