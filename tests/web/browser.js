@@ -334,10 +334,9 @@ class WebKitTab {
 }
 
 class WebKitEngine {
-  constructor(services, driver, base) {
+  constructor(services, base) {
     this.name = 'webkit';
     this.services = services;
-    this.driver = driver;
     this.base = base;
     this.touch = false;
     this.multiTouch = false;
@@ -351,7 +350,7 @@ class WebKitEngine {
       const port = await freePort();
       const driver = tied('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], display.env);
       services.push(driver);
-      const engine = new WebKitEngine(services, driver, `http://127.0.0.1:${port}`);
+      const engine = new WebKitEngine(services, `http://127.0.0.1:${port}`);
       const up = await eventually(() => engine.call('GET', '/status', undefined, true).then(() => true, () => driver.exited()),
         (v) => v, 20, 50);
       if (!up || driver.exited()) throw new Error(`WebKitWebDriver did not start: ${driver.errors()}`);
