@@ -299,8 +299,11 @@ struct SdlBackend::Impl {
         if (renderer) SDL_DestroyRenderer(renderer);
         renderer = nullptr;
         SDL_DestroyWindow(window);
-        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-        if (!window) throw std::runtime_error(std::string("no window after the WebGL context came back: ") + SDL_GetError());
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  flags);
+        if (!window)
+            throw std::runtime_error(std::string("no window after the WebGL context came back: ") +
+                                     SDL_GetError());
         make_renderer();
         watch_context();
         context_lost = context_back = false;

@@ -1,15 +1,20 @@
 #!/usr/bin/env node
-// Figures of the web build in headless Chromium (software WebGL): node bench.js SITE_DIR
+// Figures of the web build per browser engine (software WebGL): node bench.js SITE_DIR [--engine NAME]
 //   first load   bytes over the wire (gzip, as a static host serves them), by file
 //   start        navigation to the first drawn frame
 //   frames       the time the game spends in each frame, and the time between frames, over a
 //                scripted walk: main menu, Play, a doll, the playing scene, items placed and dragged
+// NAME is chromium, firefox or webkit (tests/web/browser.js says how each is driven); all three
+// when left out, one after the other, each with a window of 1280x720 and the mouse.
 'use strict';
-const { startServer, launch, GamePage, sleep } = require('./browser.js');
+const { engines, startServer, launch, GamePage, sleep } = require('./browser.js');
 
-const site = process.argv[2];
-if (!site) {
-  console.error('usage: bench.js SITE_DIR');
+const args = process.argv.slice(2);
+const at = args.indexOf('--engine');
+const chosen = at < 0 ? null : args.splice(at, 2)[1];
+const site = args[0];
+if (!site || (chosen !== null && !engines.includes(chosen))) {
+  console.error(`usage: bench.js SITE_DIR [--engine ${engines.join('|')}]`);
   process.exit(2);
 }
 
@@ -21,47 +26,44 @@ function percentiles(values) {
 
 const ms = (x) => `${x.toFixed(2)} ms`;
 
-async function main() {
+// Frame work: emscripten's main loop calls these around every frame of the game, read afresh
+// each frame, so they can be set at any time.
+function hookFrames() {
+  window.benchFrames = { work: [], gaps: [] };
+  let start = 0, last = 0;
+  window.Module.preMainLoop = () => {
+    start = performance.now();
+    if (last) window.benchFrames.gaps.push(start - last);
+    last = start;
+  };
+  window.Module.postMainLoop = () => window.benchFrames.work.push(performance.now() - start);
+}
+
+async function bench(name) {
   // Bytes as the server sent them: the page's requests and the service worker's.
   const sent = [];
   const { server, url } = await startServer(site, (file, n, status) => sent.push({ file, n, status }));
-  const browser = await launch();
+  const engine = await launch(name);
   try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1280, height: 720 });
-    const game = new GamePage(page, false);
-    // Frame work: emscripten's main loop calls these around every frame of the game.
-    await page.evaluateOnNewDocument(() => {
-      window.benchFrames = { work: [], gaps: [] };
-      let start = 0, last = 0;
-      const hook = () => {
-        if (!window.Module || window.Module.preMainLoop) return;
-        window.Module.preMainLoop = () => {
-          start = performance.now();
-          if (last) window.benchFrames.gaps.push(start - last);
-          last = start;
-        };
-        window.Module.postMainLoop = () => window.benchFrames.work.push(performance.now() - start);
-      };
-      document.addEventListener('DOMContentLoaded', hook);
-    });
+    const game = new GamePage(await engine.newTab({ viewport: { width: 1280, height: 720 }, touch: false }));
     await game.open(url);
     await game.waitScene('main', 20);
-    const firstFrame = await page.evaluate(() => performance.getEntriesByName('dollroom-first-frame')[0].startTime);
-    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true)); // the offline copy is kept
+    const firstFrame = await game.tab.eval(() => performance.getEntriesByName('dollroom-first-frame')[0].startTime);
+    await game.tab.eval(() => navigator.serviceWorker.ready.then(() => true)); // the offline copy is kept
     await sleep(500);
 
     const byFile = new Map();
     for (const { file, n } of sent) byFile.set(file, (byFile.get(file) || 0) + n);
     const total = sent.reduce((sum, r) => sum + r.n, 0);
     const full = sent.filter((r) => r.status === 200).length;
+    console.log(`${name}`);
     console.log(`first load: ${(total / 1e6).toFixed(2)} MB over the wire (gzip), ${full} files sent, ` +
       `${sent.length - full} answered "not modified"`);
-    for (const [name, n] of [...byFile].sort((a, b) => b[1] - a[1])) console.log(`  ${name}: ${(n / 1024).toFixed(0)} KB`);
+    for (const [file, n] of [...byFile].sort((a, b) => b[1] - a[1])) console.log(`  ${file}: ${(n / 1024).toFixed(0)} KB`);
     console.log(`start: navigation to the first drawn frame ${ms(firstFrame)}`);
 
     // The walk; frame figures from here on.
-    await page.evaluate(() => { window.benchFrames.work.length = 0; window.benchFrames.gaps.length = 0; });
+    await game.tab.eval(hookFrames);
     await game.tap('Play');
     await game.waitScene('doll selection');
     await sleep(500);
@@ -88,16 +90,20 @@ async function main() {
       await game.release({ x: sofa.x + 240, y: sofa.y - 60 });
       await sleep(1000);
     }
-    const frames = await page.evaluate(() => window.benchFrames);
+    const frames = await game.tab.eval(() => window.benchFrames);
     const work = percentiles(frames.work), gaps = percentiles(frames.gaps);
     console.log(`frames: ${work.n} frames of the walk`);
     console.log(`  work in a frame  p50 ${ms(work.p50)}  p90 ${ms(work.p90)}  p99 ${ms(work.p99)}  max ${ms(work.max)}`);
     console.log(`  between frames   p50 ${ms(gaps.p50)}  p90 ${ms(gaps.p90)}  p99 ${ms(gaps.p99)}  max ${ms(gaps.max)}`);
     if (game.problems.length) console.log(`problems:\n  ${game.problems.join('\n  ')}`);
   } finally {
-    await browser.close();
+    await engine.close();
     server.close();
   }
+}
+
+async function main() {
+  for (const name of chosen ? [chosen] : engines) await bench(name);
 }
 
 main().catch((e) => {

@@ -8,8 +8,9 @@
 //             display), with its own PulseAudio null sink (no running sound without a server),
 //             through WebDriver BiDi (puppeteer-core)
 //   webkit    WebKitGTK's MiniBrowser on its own Xvfb (it has no headless mode), through
-//             Debian's WebKitWebDriver (W3C WebDriver over HTTP); a touch action reaches its page
-//             as a mouse, so it is driven by mouse
+//             Debian's WebKitWebDriver (W3C WebDriver over HTTP); it is driven by touch only if
+//             a touch action reaches a page as touch events (in WebKitGTK 2.50 it arrives as a
+//             mouse)
 'use strict';
 const fs = require('fs');
 const net = require('net');
@@ -29,9 +30,6 @@ const chromiumArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader',
   '--disable-component-update', '--disable-sync',
   ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])];
 
-// Firefox as a tablet ships it: sound waits for the first touch or click.
-const firefoxPrefs = { 'media.autoplay.default': 1, 'media.autoplay.blocking_policy': 0 };
-
 function findFile(what, candidates, hint) {
   for (const p of candidates) if (p && fs.existsSync(p)) return p;
   throw new Error(`no ${what} found (${hint})`);
@@ -46,9 +44,14 @@ const findMiniBrowser = () => findFile('MiniBrowser', [process.env.MINIBROWSER,
   'install Debian\'s webkit2gtk-driver, or set MINIBROWSER');
 
 // The site on 127.0.0.1 at a free port; onSent(path, bytes, status) hears of every file sent.
+// `refused` lists every request answered with an error, which not every engine tells its page.
 function startServer(dir, onSent) {
   return new Promise((resolve, reject) => {
-    serve(dir, '127.0.0.1', 0, (server, url) => resolve({ server, url }), onSent).on('error', reject);
+    const refused = [];
+    const server = serve(dir, '127.0.0.1', 0, (s, url) => resolve({ server: s, url, refused }), onSent).on('error', reject);
+    server.on('request', (req, res) => res.on('finish', () => {
+      if (res.statusCode >= 400) refused.push(`HTTP ${res.statusCode}: ${req.url}`);
+    }));
   });
 }
 
@@ -65,11 +68,13 @@ async function eventually(read, ok, seconds = 20, ms = 100) {
   return value;
 }
 
-// A helper program that dies with this one however it ends (a ctest timeout kills with SIGKILL):
-// a shell holds it and kills it once its standard input, a pipe from here, closes. With `fd3` the
-// program's file descriptor 3 is a pipe to read from. stop() ends it and waits.
+// Helper programs and the browsers die with this one however it ends (a ctest timeout kills with
+// SIGKILL): tied.sh holds each and kills it once its standard input, a pipe from here, closes.
+const tiedScript = path.join(__dirname, 'tied.sh');
+
+// A helper program; with `fd3` its file descriptor 3 is a pipe to read from. stop() ends it and waits.
 function tied(cmd, args, env, fd3 = false) {
-  const shell = spawn('sh', ['-c', '"$@" & p=$!; read _; kill $p 2>/dev/null; wait $p', 'sh', cmd, ...args],
+  const shell = spawn(tiedScript, [cmd, ...args],
     { env: { ...process.env, ...env }, stdio: ['pipe', 'ignore', 'pipe', ...(fd3 ? ['pipe'] : [])] });
   let errors = '';
   shell.stderr.on('data', (d) => { errors = (errors + d).slice(-2000); });
@@ -84,7 +89,7 @@ function tied(cmd, args, env, fd3 = false) {
 
 // An X server of its own on the first free display number.
 async function startDisplay() {
-  const x = tied('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-nolisten', 'unix'], {}, true);
+  const x = tied('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {}, true);
   const number = await new Promise((resolve, reject) => {
     let text = '';
     x.shell.stdio[3].on('data', (d) => {
@@ -229,8 +234,8 @@ class PuppeteerEngine {
 
   static async launch(name) {
     if (name === 'chromium') {
-      const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args: chromiumArgs,
-        protocolTimeout: 120000 });
+      const browser = await puppeteer.launch({ executablePath: tiedScript, headless: true, args: chromiumArgs,
+        env: { ...process.env, TIED_PROGRAM: findChromium() }, protocolTimeout: 120000 });
       return new PuppeteerEngine(name, browser, []);
     }
     const services = [];
@@ -238,8 +243,8 @@ class PuppeteerEngine {
       services.push(await startDisplay());
       services.push(await startSoundServer());
       const env = Object.assign({ ...process.env }, ...services.map((s) => s.env));
-      const browser = await puppeteer.launch({ browser: 'firefox', executablePath: findFirefox(), headless: true,
-        env, extraPrefsFirefox: firefoxPrefs, protocolTimeout: 120000 });
+      const browser = await puppeteer.launch({ browser: 'firefox', executablePath: tiedScript, headless: true,
+        env: { ...env, TIED_PROGRAM: findFirefox() }, protocolTimeout: 120000 });
       return new PuppeteerEngine(name, browser, services);
     } catch (e) {
       for (const s of services.reverse()) await s.stop();
@@ -271,7 +276,7 @@ class WebKitTab {
   constructor(engine, shape) {
     this.engine = engine;
     this.shape = shape;
-    this.touch = false;
+    this.touch = shape.touch && engine.touch;
     this.problems = [];
   }
 
@@ -298,23 +303,22 @@ class WebKitTab {
     return Buffer.from(await this.engine.call('GET', '/screenshot'), 'base64');
   }
 
-  pointer(actions) {
-    return this.engine.call('POST', '/actions', { actions: [
-      { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
+  pointer(finger, actions) {
+    return this.engine.pointer(this.touch ? `finger${finger}` : 'mouse', this.touch ? 'touch' : 'mouse', actions);
   }
 
   down(finger, at) {
-    return this.pointer([{ type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' },
+    return this.pointer(finger, [{ type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' },
       { type: 'pointerDown', button: 0 }]);
   }
 
   move(finger, at) {
-    return this.pointer([{ type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' }]);
+    return this.pointer(finger, [{ type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' }]);
   }
 
   async up(finger, at) {
     await this.move(finger, at);
-    return this.pointer([{ type: 'pointerUp', button: 0 }]);
+    return this.pointer(finger, [{ type: 'pointerUp', button: 0 }]);
   }
 
   // A minimised window is a hidden page; setting its size again brings it back.
@@ -330,10 +334,9 @@ class WebKitTab {
 }
 
 class WebKitEngine {
-  constructor(services, driver, base) {
+  constructor(services, base) {
     this.name = 'webkit';
     this.services = services;
-    this.driver = driver;
     this.base = base;
     this.touch = false;
     this.multiTouch = false;
@@ -347,7 +350,7 @@ class WebKitEngine {
       const port = await freePort();
       const driver = tied('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], display.env);
       services.push(driver);
-      const engine = new WebKitEngine(services, driver, `http://127.0.0.1:${port}`);
+      const engine = new WebKitEngine(services, `http://127.0.0.1:${port}`);
       const up = await eventually(() => engine.call('GET', '/status', undefined, true).then(() => true, () => driver.exited()),
         (v) => v, 20, 50);
       if (!up || driver.exited()) throw new Error(`WebKitWebDriver did not start: ${driver.errors()}`);
@@ -355,6 +358,7 @@ class WebKitEngine {
         browserName: 'MiniBrowser',
         'webkitgtk:browserOptions': { binary: findMiniBrowser(), args: ['--automation'] } } } }, true);
       engine.session = `/session/${session.sessionId}`;
+      engine.touch = engine.multiTouch = await engine.touchReachesPages();
       return engine;
     } catch (e) {
       for (const s of services.reverse()) await s.stop();
@@ -373,6 +377,25 @@ class WebKitEngine {
 
   newTab(shape) {
     return new WebKitTab(this, shape);
+  }
+
+  pointer(id, type, actions) {
+    return this.call('POST', '/actions', { actions: [{ type: 'pointer', id, parameters: { pointerType: type }, actions }] });
+  }
+
+  // Whether a touch action arrives in a page as touch events, tried on an empty page.
+  async touchReachesPages() {
+    await this.call('POST', '/url', { url: 'about:blank' });
+    const tab = new WebKitTab(this, { touch: false });
+    await tab.eval(() => {
+      window.seen = [];
+      for (const type of ['touchstart', 'mousedown']) document.addEventListener(type, () => window.seen.push(type));
+    });
+    await this.pointer('probe', 'touch', [{ type: 'pointerMove', x: 10, y: 10, origin: 'viewport' },
+      { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
+    await this.call('DELETE', '/actions');
+    const seen = await eventually(() => tab.eval(() => window.seen), (list) => list.length > 0, 5);
+    return seen.includes('touchstart');
   }
 
   async close() {

@@ -8,7 +8,8 @@
 // with a screenshot of each scene that must be neither blank nor uniform. Chromium plays it at
 // 1280x720 with the mouse (and the privacy policy through the parents' gate in a new tab) and at a
 // phone's shape by touch (then turned into a 4:3 tablet); Firefox at a tablet's shape by touch;
-// WebKit at a tablet's shape by mouse (its driver hands a touch to the page as a mouse).
+// WebKit at a tablet's shape, by touch if its driver hands a touch to a page as touch events, else
+// by mouse (WebKitGTK 2.50 hands it over as a mouse, and the test says so).
 //
 // On the way it checks what the page promises a tablet: it is installable and ready for the home
 // screen, its policy refuses outside requests, sound is off before the first touch and on after
@@ -16,7 +17,8 @@
 // tap or drag can zoom or scroll it, the program's heap stays under a bound, and a lost WebGL
 // context comes back with the game still drawn. Then, per engine: the page without WebAssembly or
 // WebGL (where the driver can change the page before it loads), the page hidden and shown again
-// (the game clock stops, the music pauses), and a reload with the server gone (the offline copy).
+// (the game clock stops, the music pauses, and both go on when shown), and a reload with the
+// server gone (the offline copy).
 // Any console error, page error, failed request or request that leaves the site fails the run.
 //
 // --quick: the first shape only, up to the doll selection, then hidden and shown: what the broken
@@ -38,7 +40,8 @@ if (!site || !out || (chosen && !engines.includes(chosen))) {
   process.exit(2);
 }
 
-// The program's heap through the walk (35 MB in the room today), under what older iPads allow a tab.
+// The program's heap through the walk (19 MB in the room at 1280x720, 29 MB on the phone at pixel
+// ratio 3), under what older iPads allow a tab.
 const heapBound = 64 * 1024 * 1024;
 
 const shapes = {
@@ -47,7 +50,7 @@ const shapes = {
     { name: 'phone', viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, touch: true },
   ],
   firefox: [{ name: 'tablet', viewport: { width: 1024, height: 768 }, touch: true }],
-  webkit: [{ name: 'tablet', viewport: { width: 1024, height: 768 }, touch: false }],
+  webkit: [{ name: 'tablet', viewport: { width: 1024, height: 768 }, touch: true }],
 };
 
 // The outside address the policy must refuse (nothing listens there either).
@@ -57,8 +60,9 @@ function check(ok, what) {
   if (!ok) throw new Error(what);
 }
 
-// WebKit's rule for sound, in Chromium, which lets any page play from the start: a new context
-// starts suspended, and only a resume() from inside a touchend or click handler starts it.
+// WebKit's rule for sound, in the engines that let a page under automation play from the start
+// (Chromium always, Firefox as its driver counts as a user's gesture): a new context starts
+// suspended, and only a resume() from inside a touchend or click handler starts it.
 function webkitSoundRule() {
   const Real = window.AudioContext;
   if (!Real) return;
@@ -201,7 +205,7 @@ async function road(engine, url, shape, first) {
   const dir = path.join(out, engine.name, shape.name);
   const tab = await engine.newTab(shape);
   const game = new GamePage(tab);
-  if (engine.name === 'chromium') await tab.beforeLoad(webkitSoundRule);
+  if (engine.name !== 'webkit') await tab.beforeLoad(webkitSoundRule);
   if (engine.name === 'chromium' && !shape.touch) await tab.beforeLoad(loseNextReleaseOnDemand);
   await game.open(url);
 
@@ -228,7 +232,7 @@ async function road(engine, url, shape, first) {
   await game.tap('Play');
   await game.waitScene('doll selection');
   await game.waitFor('the Play sound', (e) => e.event === 'sound' && e.object === 'Audio/Play Click');
-  const after = await eventually(() => soundState(game), (s) => s === 'running', 5);
+  const after = await eventually(() => soundState(game), (s) => s === 'running', 10);
   check(after === 'running', `sound cannot start on the first touch: ${after} after the first press (before: ${before})`);
   await sleep(300);
   await scene(game, dir, '3-doll-selection');
@@ -273,7 +277,7 @@ async function road(engine, url, shape, first) {
     check(c[0] === 2048 && c[1] === 1536, `after the resize the canvas draws ${c[0]}x${c[1]} pixels, not 2048x1536`);
     const moved = await game.steadyPoint('Grid Home');
     check(moved.x !== home.x || moved.y !== home.y, 'the game did not follow the resize');
-    await scene(game, dir, '8-resized-4x3');
+    await scene(game, dir, '9-resized-4x3');
   }
   await game.poll();
   // The debug log holds nothing but the privacy button's own line.
@@ -329,7 +333,7 @@ async function lostContext(game, dir) {
   check(back, 'the WebGL context did not come back');
   const time = (await game.dump()).time;
   await eventually(() => game.dump().then((d) => d.time), (t) => t > time + 0.5, 10);
-  await scene(game, dir, '7-context-restored');
+  await scene(game, dir, '8-context-restored');
   await game.tap('Grid Home');
   await game.waitActive('main grid');
 }
@@ -404,6 +408,8 @@ async function hideAndShow(game) {
   await sleep(300);
   const later = (await game.dump()).time;
   check(later > after && later - after < 1, `game time after the return: ${after} -> ${later}`);
+  const sound = await eventually(() => soundState(game), (state) => state === 'running');
+  check(sound === 'running', `sound is ${sound} after the return, not running again`);
 }
 
 // The service worker has every file by now; with the server gone the page still starts.
@@ -434,17 +440,17 @@ async function step(failures, name, what) {
 
 async function runEngine(name) {
   const failures = [];
-  const { server, url } = await startServer(site);
+  const { server, url, refused } = await startServer(site);
   let engine;
   try {
     engine = await launch(name);
-    if (!engine.touch) console.log(`${name}: its driver hands a touch to the page as a mouse; driven by mouse ` +
-      '(the touch path is covered by the other engines)');
+    if (!engine.touch) console.log(`${name}: its driver hands a touch to the page as a mouse, so it is driven by ` +
+      'mouse (the touch path is covered by the other engines)');
     let kept = null;
     for (const [i, shape] of (quick ? shapes[name].slice(0, 1) : shapes[name]).entries()) {
       await step(failures, `${name} ${shape.name} road`, async () => {
         const game = await road(engine, url, shape, i === 0);
-        const problems = await problemsOf(game);
+        const problems = [...await problemsOf(game), ...refused.splice(0)];
         if (problems.length) throw new Error(`\n  ${problems.join('\n  ')}`);
         if (!kept) kept = game;
         else await game.tab.close();
