@@ -1125,6 +1125,15 @@ def bed_drags():
     return lines
 
 
+def tap_where_drawn(item):
+    """A tap on the middle of an item's picture at its starting place, as a child aims: its
+    collider reaches well above a small item, over whatever stands behind it."""
+    per_unit = WALK_SIZE[1] / 10
+    x = WALK_SIZE[0] / 2 + item.centre[0] * per_unit
+    y = WALK_SIZE[1] / 2 - item.centre[1] * per_unit
+    return [f"mouse-down {x:.0f} {y:.0f}", "frames 1", "mouse-up"]
+
+
 def room_walk_script():
     lines = [
         f"# args: --size {WALK_SIZE[0]}x{WALK_SIZE[1]}",
@@ -1159,7 +1168,9 @@ def room_walk_script():
             lines += [f"click {row}/{cat} Item {k}", "wait 0.4",
                       f"expect sound sounds/{PLACING_SOUNDS[(k - 1) % 3]}.wav"]
             if name in REACTIONS:
-                lines += [f"click {cat} Items/{name}", "wait 0.8",
+                item = next(i for c in OBJECT_CATEGORIES if c.name == cat for i in c.items
+                            if i.name == name)
+                lines += tap_where_drawn(item) + ["wait 0.8",
                           f"expect sound sounds/{REACTION_CLIPS[REACTIONS[name].sound]}.wav"]
         lines += ["click Back Arrow", "wait 0.8", "expect sound sounds/pop.wav"]
         if cat == "Furniture":

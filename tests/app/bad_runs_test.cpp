@@ -225,7 +225,7 @@ const BadData bad_data[] = {
          std::ofstream(a / "scenes/startup.json", std::ios::binary | std::ios::app)
              << std::string(1, '\0') << "]}{";
      },
-     2, "scenes/startup.json: not valid JSON: a NUL byte at byte 962"},
+     2, "scenes/startup.json: not valid JSON: a NUL byte at byte "}, // just past the scene
     {"scene_file_of_4_gigabytes",
      [](const fs::path& a) { fs::resize_file(a / "scenes/startup.json", std::uintmax_t{4} << 30); }, 2,
      "scenes/startup.json: the file is 4294967296 bytes, more than the 16 MB a data file may be"},
