@@ -47,29 +47,28 @@ async function menuInSafePart(game, view, insets) {
 
 (async () => {
   const { server, url } = await startServer(site);
-  const browser = await launch();
+  const engine = await launch('chromium');
   try {
-    const page = await browser.newPage();
-    await page.setViewport(sideways);
-    const game = new GamePage(page, true);
+    const tab = await engine.newTab({ viewport: sideways, touch: true });
+    const game = new GamePage(tab);
     await game.open(url);
-    await game.cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: notch }).catch((e) => {
+    await tab.cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: notch }).catch((e) => {
       throw new Error(`this Chromium cannot emulate safe-area insets: ${e.message}`);
     });
-    await page.reload({ waitUntil: 'load' });
+    await tab.reload();
     await game.waitScene('main', 60);
     await menuInSafePart(game, sideways, notch);
 
-    await page.setViewport(upright);
+    await tab.setViewport(upright);
     await game.waitActive('Turn Hint/Picture');
-    await page.setViewport(sideways);
+    await tab.setViewport(sideways);
     await game.waitInactive('Turn Hint/Picture');
     await menuInSafePart(game, sideways, notch);
 
     check(game.problems.length === 0, game.problems.join('\n'));
     console.log('safe area: the menu fits the safe part of a phone held sideways, and the upright hint comes and goes');
   } finally {
-    await browser.close();
+    await engine.close();
     server.close();
   }
 })().catch((e) => {
