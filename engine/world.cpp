@@ -93,8 +93,8 @@ void World::frame(double game_dt, double real_dt) {
     scheduler_.resume_due();
     // 8. tweens
     tweens_->advance(delta_);
-    // 9. draw
-    if (drawing_) backend_.draw(draw_list());
+    // 9. draw (not once the window is closing: nobody would see it, and the exit waits for it)
+    if (drawing_ && !quit_) backend_.draw(draw_list());
     // 10. end
     finish_destroys();
 }

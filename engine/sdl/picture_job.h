@@ -18,6 +18,12 @@ struct BandPlan {
     int band_pixels = 0;
 };
 
+// Pictures made ahead of need are cut finer, into slices of about this many pixels (a 1280-pixel
+// wide picture in bands of about 50 rows): one slice costs a few milliseconds even in the browser,
+// so a slice fits beside a frame's own work, and quitting waits for no more than one.
+constexpr int slice_pixels = 64 * 1024;
+constexpr BandPlan ahead_plan{2 * slice_pixels, 256, 8, slice_pixels};
+
 struct PictureJob {
     PictureKey key;
     std::string file;

@@ -1,8 +1,8 @@
 // The inline picture maker (pictures.h), for a build without threads (the browser) or a maker
 // given no workers: everything runs on the thread that draws. A picture asked for now is made in
 // one piece when it is taken. A picture asked for later waits in a queue, and work_ahead() makes
-// it in slices of rows small enough that a few fit beside a frame's own work; taken before it is
-// done, the rest of its slices are made then.
+// it in slices of rows (picture_job.h) small enough that a few fit beside a frame's own work;
+// taken before it is done, the rest of its slices are made then.
 #include "engine/sdl/picture_job.h"
 
 #include <deque>
@@ -11,10 +11,6 @@
 namespace engine {
 
 namespace {
-
-// A slice of a picture made ahead: about this many pixels (a 1280-pixel-wide picture in bands of
-// about 50 rows), so that one slice costs a few milliseconds even in the browser.
-constexpr int slice_pixels = 64 * 1024;
 
 class InlineMaker final : public PictureMaker {
   public:
@@ -65,7 +61,7 @@ class InlineMaker final : public PictureMaker {
             Entry& e = *it->second;
             stepped = true;
             if (!e.prepared) {
-                e.job.prepare({2 * slice_pixels, 256, 8, slice_pixels});
+                e.job.prepare(ahead_plan);
                 e.prepared = true;
                 continue;
             }
