@@ -114,6 +114,9 @@ void World::switch_scene() {
     for (auto* s : sinks_)
         s->scene_started(name);
     go_live(*scene_);
+    // Made ahead of need: what this scene holds hidden (templates to place, wallpapers to show),
+    // then the other scenes' openings.
+    backend_.prefetch(draw_list_of(*scene_, true, true), false);
     for (const SceneEntry& e : build_)
         if (e.name != name) prefetch_scene(e.name, false);
 }
@@ -479,7 +482,7 @@ std::vector<DrawItem> World::draw_list() const {
     return scene_ ? draw_list_of(*scene_, false) : std::vector<DrawItem>{};
 }
 
-std::vector<DrawItem> World::draw_list_of(const Scene& scene, bool as_built) const {
+std::vector<DrawItem> World::draw_list_of(const Scene& scene, bool as_built, bool hidden_too) const {
     std::vector<DrawItem> items;
     Camera* cam = first_camera(scene, &Camera::main, as_built);
     if (!cam) return items;
@@ -497,7 +500,7 @@ std::vector<DrawItem> World::draw_list_of(const Scene& scene, bool as_built) con
     const ComponentInfoBase* sprite_type = registry_.find(typeid(Sprite));
     const ComponentInfoBase* canvas_type = registry_.find(typeid(Canvas));
     auto visit = [&](auto& self, Object& o, const Mat4& parent, const Canvas* canvas) -> void {
-        if (!(as_built ? o.active_self_ : o.active_in_hierarchy_)) return;
+        if (!hidden_too && !(as_built ? o.active_self_ : o.active_in_hierarchy_)) return;
         Mat4 m = parent * o.local_matrix();
         for (auto& c : o.components_)
             if (c->info_ == canvas_type && c->enabled_) {
@@ -505,7 +508,7 @@ std::vector<DrawItem> World::draw_list_of(const Scene& scene, bool as_built) con
                 break;
             }
         for (auto& c : o.components_) {
-            if (c->info_ != sprite_type || !c->enabled_) continue;
+            if (c->info_ != sprite_type || (!c->enabled_ && !hidden_too)) continue;
             auto* s = static_cast<const Sprite*>(c.get());
             const auto* f = s->frame();
             if (!f) continue;

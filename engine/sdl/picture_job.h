@@ -5,6 +5,7 @@
 
 #include "engine/sdl/pictures.h"
 
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -29,7 +30,7 @@ struct PictureJob {
     std::string file;
     std::string text; // an SVG's text, shared by its bands
     SvgRoot root;
-    int width = 0, height = 0; // a banded picture's size
+    int width = 0, height = 0; // an SVG's size in pixels when its root tag gives it (else 0)
     int bands = 1;
     int left = 1; // tasks not yet done: the first, which reads the file, then each band
     SDL_Surface* surface = nullptr;
@@ -41,7 +42,8 @@ struct PictureJob {
     PictureJob& operator=(const PictureJob&) = delete;
     ~PictureJob();
 
-    // Reads and checks the file and decides the bands (the first task, before any band exists).
+    // Reads and checks the file, finds an SVG's size and decides the bands (the first task, before
+    // any band exists).
     void prepare(const BandPlan& plan);
 
     // One band (or the whole picture) made; safe on any thread, as bands write distinct rows of
@@ -57,5 +59,22 @@ struct PictureJob {
     // The finished picture, handed over with `error` set when there is none.
     SDL_Surface* hand_over(std::string& why);
 };
+
+// Makes pictures asked for later away from the thread that draws (the browser's own image decoder,
+// which rasterises SVG far faster than the loader does in WebAssembly). Polled once a frame.
+class PictureOffload {
+  public:
+    virtual ~PictureOffload() = default;
+    // Starts making a prepared SVG job of known size; false when it cannot be (made here then).
+    virtual bool start(PictureJob& job) = 0;
+    // Whether the job's picture is back: true with job.surface set, or with `failed` set when it
+    // must be made here after all.
+    virtual bool done(PictureJob& job, bool& failed) = 0;
+    // Forgets a job started and not done (taken or forgotten meanwhile).
+    virtual void cancel(PictureJob& job) = 0;
+};
+
+// The inline maker (pictures_inline.cpp), with an offload for what is made ahead or without one.
+std::unique_ptr<PictureMaker> make_inline_maker(std::string assets, std::unique_ptr<PictureOffload> offload);
 
 } // namespace engine

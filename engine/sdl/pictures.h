@@ -37,6 +37,7 @@ struct PictureKey {
     std::string path; // relative to the assets folder
     int size = 0;     // SVG: pixels of the longer side; 0 for a file drawn as it is
     bool operator<(const PictureKey& o) const { return size != o.size ? size < o.size : path < o.path; }
+    bool operator==(const PictureKey& o) const = default;
 };
 
 // The key for drawing `path` with the longer side `pixels` long (at most max_picture_side; a
