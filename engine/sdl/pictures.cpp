@@ -149,12 +149,14 @@ std::string svg_bytes_problem(std::uintmax_t bytes) {
            std::to_string(max_svg_bytes);
 }
 
-// Why an SVG's text is refused before it is rasterised; empty when it is within bounds.
-std::string svg_problem(const std::string& text) {
+// Why an SVG's text is refused before it is rasterised `side` pixels long; empty when it is within
+// bounds.
+std::string svg_problem(const std::string& text, int side) {
     if (std::string why = svg_bytes_problem(text.size()); !why.empty()) return why;
-    if (std::size_t n = count_numbers(text); n > max_svg_numbers)
-        return "the file holds " + std::to_string(n) + " numbers, over the limit of " +
-               std::to_string(max_svg_numbers) + " (too complex a drawing)";
+    std::size_t most = max_svg_work / static_cast<std::size_t>(std::max(side, 1));
+    if (std::size_t n = count_numbers(text); n > most)
+        return "the drawing holds " + std::to_string(n) + " numbers, too many for a picture " +
+               std::to_string(side) + " pixels long (at most " + std::to_string(most) + ")";
     return {};
 }
 
@@ -242,7 +244,7 @@ void PictureJob::prepare(const BandPlan& plan) {
         return;
     }
     text = std::move(*read);
-    if (refused = svg_problem(text); !refused.empty()) return;
+    if (refused = svg_problem(text, key.size); !refused.empty()) return;
     SvgRoot& r = root;
     if (!parse_svg_root(text, r) || !r.has_view || !r.has_size) return;
     // Only when the size and the view agree in shape: then no alignment moves the picture.

@@ -134,7 +134,7 @@ TEST(Pictures, FilesThatAreNoPicturesOrTooCostlySayWhyAndWorkInFlightIsFreed) {
              << std::string(engine::max_svg_bytes, 'x') << " --></svg>";
         std::ofstream tangle(dir / "tangle.svg");
         tangle << "<svg viewBox=\"0 0 10 10\" width=\"10\" height=\"10\"><path d=\"M0 0";
-        for (std::size_t i = 0; i < engine::max_svg_numbers / 2; ++i)
+        for (std::size_t i = 0; i < engine::max_svg_work / 4096 / 2; ++i)
             tangle << "L" << i % 10 << " " << (i * 7) % 10;
         tangle << "Z\"/></svg>";
     }
@@ -152,7 +152,7 @@ TEST(Pictures, FilesThatAreNoPicturesOrTooCostlySayWhyAndWorkInFlightIsFreed) {
         {"sizeless.svg", 64, ""},
         {"bomb.png", 0, "20000x20000 pixels, over the limit of 4096"},
         {"huge.svg", 64, "bytes, over the limit of 1048576"},
-        {"tangle.svg", 4096, "numbers, over the limit of 40000"},
+        {"tangle.svg", 4096, "numbers, too many for a picture 4096 pixels long (at most 3906)"},
     };
     for (int workers : {0, 3}) {
         auto maker = PictureMaker::make(dir.string(), workers);
