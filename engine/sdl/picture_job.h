@@ -61,16 +61,19 @@ struct PictureJob {
 };
 
 // Makes pictures asked for later away from the thread that draws (the browser's own image decoder,
-// which rasterises SVG far faster than the loader does in WebAssembly). Polled once a frame.
+// which rasterises SVG far faster than the loader does in WebAssembly). A picture made there stays
+// there until it is wanted, so it takes none of the game's memory meanwhile.
 class PictureOffload {
   public:
+    enum class State { making, ready, failed };
     virtual ~PictureOffload() = default;
     // Starts making a prepared SVG job of known size; false when it cannot be (made here then).
     virtual bool start(PictureJob& job) = 0;
-    // Whether the job's picture is back: true with job.surface set, or with `failed` set when it
-    // must be made here after all.
-    virtual bool done(PictureJob& job, bool& failed) = 0;
-    // Forgets a job started and not done (taken or forgotten meanwhile).
+    // How a started job stands; a failed one is forgotten there (and made here).
+    virtual State state(PictureJob& job) = 0;
+    // Copies a ready job's picture into job.surface and forgets it there; false when that fails.
+    virtual bool fetch(PictureJob& job) = 0;
+    // Forgets a started job (taken before it was ready, or forgotten).
     virtual void cancel(PictureJob& job) = 0;
 };
 

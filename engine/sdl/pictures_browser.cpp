@@ -1,9 +1,9 @@
 // The browser's offload for pictures made ahead of need (picture_job.h): the SVG's text goes to
 // the browser as an image (a blob: address, which the page's content policy allows for images),
 // the browser decodes it on its own time and draws it at the size asked for on an offscreen
-// canvas, and the pixels come back into a surface when the game collects them, a copy of about a
-// millisecond. The browser rasterises SVG many times faster than the loader does in WebAssembly,
-// and none of it runs inside a frame of the game.
+// canvas, and the pixels wait there until the picture is taken, when they are copied into a
+// surface (about a millisecond). The browser rasterises SVG many times faster than the loader does in
+// WebAssembly, and none of it runs inside a frame of the game.
 #include "engine/sdl/picture_job.h"
 
 #include <emscripten.h>
@@ -74,27 +74,30 @@ class BrowserOffload final : public PictureOffload {
         return true;
     }
 
-    bool done(PictureJob& job, bool& failed) override {
+    State state(PictureJob& job) override {
         auto it = ids_.find(&job);
-        failed = true;
-        if (it == ids_.end()) return true;
-        int state = browser_picture_state(it->second, nullptr);
-        if (state == 0) return false;
-        if (state > 0) {
-            job.surface =
-                SDL_CreateRGBSurfaceWithFormat(0, job.width, job.height, 32, SDL_PIXELFORMAT_RGBA32);
-            // The canvas's rows are packed; a surface of 4-byte pixels has no padding either.
-            if (job.surface && job.surface->pitch == job.width * 4)
-                failed =
-                    browser_picture_state(it->second, static_cast<unsigned char*>(job.surface->pixels)) <= 0;
-            if (failed && job.surface) {
-                SDL_FreeSurface(job.surface);
-                job.surface = nullptr;
-            }
-        }
-        browser_picture_forget(it->second);
+        int state = it == ids_.end() ? -1 : browser_picture_state(it->second, nullptr);
+        if (state == 0) return State::making;
+        if (state > 0) return State::ready;
+        if (it != ids_.end()) ids_.erase(it);
+        return State::failed;
+    }
+
+    bool fetch(PictureJob& job) override {
+        auto it = ids_.find(&job);
+        if (it == ids_.end()) return false;
+        int id = it->second;
         ids_.erase(it);
-        return true;
+        job.surface = SDL_CreateRGBSurfaceWithFormat(0, job.width, job.height, 32, SDL_PIXELFORMAT_RGBA32);
+        // The canvas's rows are packed; a surface of 4-byte pixels has no padding either.
+        bool ok = job.surface && job.surface->pitch == job.width * 4 &&
+                  browser_picture_state(id, static_cast<unsigned char*>(job.surface->pixels)) > 0;
+        browser_picture_forget(id);
+        if (!ok && job.surface) {
+            SDL_FreeSurface(job.surface);
+            job.surface = nullptr;
+        }
+        return ok;
     }
 
     void cancel(PictureJob& job) override {

@@ -2,8 +2,8 @@
 // given no workers: everything runs on the thread that draws. A picture asked for now is made in
 // one piece when it is taken. A picture asked for later waits in a queue, and work_ahead() makes
 // it in slices of rows (picture_job.h) small enough that a few fit beside a frame's own work, or,
-// with an offload (the browser's image decoder), hands a few SVGs at a time over and collects
-// them when they are back; taken before it is done, the rest of it is made then.
+// with an offload (the browser's image decoder), hands a few SVGs at a time over, to be fetched
+// when they are taken; taken before it is done, the rest of it is made then.
 #include "engine/sdl/picture_job.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ namespace engine {
 
 namespace {
 
-// SVGs handed over at once: each holds its text and a canvas on the other side until collected.
+// SVGs being made there at once (each holds its text and a canvas meanwhile).
 constexpr std::size_t most_offloaded = 4;
 
 class InlineMaker final : public PictureMaker {
@@ -37,7 +37,7 @@ class InlineMaker final : public PictureMaker {
         auto it = jobs_.find(key);
         std::unique_ptr<Entry> e = std::move(it->second);
         jobs_.erase(it);
-        if (e->offloaded) collect(*e, true);
+        if (e->away != Away::no) fetch(*e);
         if (!e->prepared) {
             e->job.prepare({}); // one piece: a single pass over the file is quickest
             e->prepared = true;
@@ -49,7 +49,7 @@ class InlineMaker final : public PictureMaker {
 
     void forget() override {
         for (auto& [key, e] : jobs_)
-            if (e->offloaded) offload_->cancel(e->job);
+            if (e->away != Away::no) offload_->cancel(e->job);
         jobs_.clear();
         queue_.clear();
         offloaded_.clear();
@@ -64,7 +64,7 @@ class InlineMaker final : public PictureMaker {
             return static_cast<double>(SDL_GetPerformanceCounter() - start) /
                    static_cast<double>(SDL_GetPerformanceFrequency());
         };
-        collect_offloaded();
+        check_offloaded();
         // One step at least, so pictures come however little time is given.
         for (bool stepped = false; !queue_.empty() && (!stepped || spent() < seconds);) {
             auto it = jobs_.find(queue_.front());
@@ -79,7 +79,7 @@ class InlineMaker final : public PictureMaker {
                 e.job.prepare(offload_ ? BandPlan{} : ahead_plan);
                 e.prepared = true;
                 if (offload_ && e.job.refused.empty() && e.job.width > 0 && offload_->start(e.job)) {
-                    e.offloaded = true;
+                    e.away = Away::making;
                     offloaded_.push_back(queue_.front());
                     queue_.pop_front();
                 }
@@ -90,39 +90,48 @@ class InlineMaker final : public PictureMaker {
     }
 
   private:
+    // Where an offloaded picture is: not away, being made there, or ready there.
+    enum class Away { no, making, ready };
+
     struct Entry {
         Entry(const PictureKey& key, const std::string& assets) : job(key, assets) {}
         PictureJob job;
         bool prepared = false;
-        bool offloaded = false; // handed over and not yet collected
-        int next = 0;           // the next band to make
+        Away away = Away::no;
+        int next = 0; // the next band to make
     };
 
-    // Whether an offloaded job is back: its picture in place, or failed over there and then made
-    // here, whole, like any other. `giving_up` (it is wanted now) cancels it when it is not.
-    void collect(Entry& e, bool giving_up) {
-        bool failed = false;
-        bool back = offload_->done(e.job, failed);
-        if (!back && !giving_up) return;
-        if (!back) offload_->cancel(e.job);
-        e.offloaded = false;
-        std::erase(offloaded_, e.job.key);
-        if (back && !failed)
+    // An offloaded picture that is wanted: fetched when it is ready, else given up on (and then
+    // made here).
+    void fetch(Entry& e) {
+        if (e.away == Away::making && offload_->state(e.job) == PictureOffload::State::ready)
+            e.away = Away::ready;
+        if (e.away == Away::ready && offload_->fetch(e.job))
             e.job.left = 0;
-        else if (!giving_up)
-            queue_.push_front(e.job.key);
+        else if (e.away == Away::making)
+            offload_->cancel(e.job);
+        std::erase(offloaded_, e.job.key);
+        e.away = Away::no;
     }
 
-    void collect_offloaded() {
-        for (const PictureKey& key : std::vector<PictureKey>(offloaded_))
-            collect(*jobs_.at(key), false);
+    // Notes the offloaded pictures that are ready (they wait there until taken), and queues those
+    // that failed there to be made here, whole.
+    void check_offloaded() {
+        for (const PictureKey& key : std::vector<PictureKey>(offloaded_)) {
+            Entry& e = *jobs_.at(key);
+            PictureOffload::State state = offload_->state(e.job);
+            if (state == PictureOffload::State::making) continue;
+            std::erase(offloaded_, key);
+            e.away = state == PictureOffload::State::ready ? Away::ready : Away::no;
+            if (e.away == Away::no) queue_.push_front(key);
+        }
     }
 
     std::string assets_;
     std::unique_ptr<PictureOffload> offload_;
     std::map<PictureKey, std::unique_ptr<Entry>> jobs_;
     std::deque<PictureKey> queue_;      // asked for later, oldest first
-    std::vector<PictureKey> offloaded_; // handed over, in no order
+    std::vector<PictureKey> offloaded_; // being made there, in no order
     bool holding_ = false;
 };
 

@@ -247,21 +247,21 @@ namespace {
 struct FakeOffload : engine::PictureOffload {
     enum class Answer { pending, picture, failure };
     std::map<std::string, Answer>& answers;
-    std::vector<std::string>& seen; // "start PATH" and "cancel PATH", in order
+    std::vector<std::string>& seen; // "start PATH", "fetch PATH" and "cancel PATH", in order
     FakeOffload(std::map<std::string, Answer>& a, std::vector<std::string>& s) : answers(a), seen(s) {}
     bool start(engine::PictureJob& job) override {
         seen.push_back("start " + job.key.path);
         return true;
     }
-    bool done(engine::PictureJob& job, bool& failed) override {
+    State state(engine::PictureJob& job) override {
         Answer a = answers[job.key.path];
-        failed = a == Answer::failure;
-        if (a == Answer::picture) {
-            job.surface =
-                SDL_CreateRGBSurfaceWithFormat(0, job.width, job.height, 32, SDL_PIXELFORMAT_RGBA32);
-            SDL_FillRect(job.surface, nullptr, 0x12345678);
-        }
-        return a != Answer::pending;
+        return a == Answer::pending ? State::making : a == Answer::picture ? State::ready : State::failed;
+    }
+    bool fetch(engine::PictureJob& job) override {
+        seen.push_back("fetch " + job.key.path);
+        job.surface = SDL_CreateRGBSurfaceWithFormat(0, job.width, job.height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(job.surface, nullptr, 0x12345678);
+        return true;
     }
     void cancel(engine::PictureJob& job) override { seen.push_back("cancel " + job.key.path); }
 };
@@ -284,9 +284,11 @@ TEST(Pictures, PicturesHandedToTheBrowserComeBackOrAreMadeHere) {
     EXPECT_EQ(seen.back(), "cancel " + early);
     answers[back] = Answer::picture;
     answers[fails] = Answer::failure;
-    maker->work_ahead(1); // collects the one back, and makes the failed one here
+    maker->work_ahead(1); // the one back waits there until taken; the failed one is made here
+    EXPECT_EQ(seen.size(), 4u) << "nothing more handed over, fetched or cancelled";
     Pixels b = take(*maker, {back, 640}), f = take(*maker, {fails, 640});
-    EXPECT_EQ(seen.size(), 4u) << "nothing more handed over or cancelled";
+    EXPECT_EQ(seen.back(), "fetch " + back);
+    EXPECT_EQ(seen.size(), 5u);
     struct Case {
         const char* what;
         const Pixels& p;
