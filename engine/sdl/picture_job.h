@@ -43,7 +43,7 @@ struct PictureJob {
     ~PictureJob();
 
     // Reads and checks the file, finds an SVG's size and decides the bands (the first task, before
-    // any band exists).
+    // any band exists). The caller then sets `left` to `bands`, under whatever guards the job.
     void prepare(const BandPlan& plan);
 
     // One band (or the whole picture) made; safe on any thread, as bands write distinct rows of

@@ -259,9 +259,7 @@ void PictureJob::prepare(const BandPlan& plan) {
     int cut = std::clamp(std::min(wanted, height / plan.min_rows), 1, plan.most);
     if (cut == 1) return;
     surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) return;
-    bands = cut;
-    left = cut;
+    if (surface) bands = cut;
 }
 
 PictureJob::Made PictureJob::make(int band) const {

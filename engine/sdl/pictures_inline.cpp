@@ -38,10 +38,7 @@ class InlineMaker final : public PictureMaker {
         std::unique_ptr<Entry> e = std::move(it->second);
         jobs_.erase(it);
         if (e->away != Away::no) fetch(*e);
-        if (!e->prepared) {
-            e->job.prepare({}); // one piece: a single pass over the file is quickest
-            e->prepared = true;
-        }
+        if (!e->prepared) prepare(*e, {}); // one piece: a single pass over the file is quickest
         while (e->job.left > 0)
             e->job.record(e->job.make(e->next++));
         return e->job.hand_over(error);
@@ -76,8 +73,7 @@ class InlineMaker final : public PictureMaker {
             stepped = true;
             if (!e.prepared) {
                 if (offload_ && e.job.key.size > 0 && offloaded_.size() >= most_offloaded) break;
-                e.job.prepare(offload_ ? BandPlan{} : ahead_plan);
-                e.prepared = true;
+                prepare(e, offload_ ? BandPlan{} : ahead_plan);
                 if (offload_ && e.job.refused.empty() && e.job.width > 0 && offload_->start(e.job)) {
                     e.away = Away::making;
                     offloaded_.push_back(queue_.front());
@@ -100,6 +96,12 @@ class InlineMaker final : public PictureMaker {
         Away away = Away::no;
         int next = 0; // the next band to make
     };
+
+    static void prepare(Entry& e, const BandPlan& plan) {
+        e.job.prepare(plan);
+        e.job.left = e.job.bands;
+        e.prepared = true;
+    }
 
     // An offloaded picture that is wanted: fetched when it is ready, else given up on (and then
     // made here).

@@ -101,6 +101,7 @@ class ThreadedMaker final : public PictureMaker {
             if (job.bands > 1) {
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
+                    job.left = job.bands;
                     for (int b = job.bands - 1; b >= 1; --b)
                         (t.ahead ? later_ : now_).push_front({t.job, b, t.ahead});
                 }
