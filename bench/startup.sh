@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up benchmark: builds the optimised game and bare_sdl (a bare SDL2 program: window,
-# renderer, one small SVG, present), times both to their first presented frame in turns on one
-# display, then walks through every scene and strip in a window with --stats.
+# renderer, the sound device, one small SVG, present, quit), times both to their first presented
+# frame and to their exit in turns on one display, with SDL's dummy sound driver and with the
+# platform's, then walks through every scene and strip in a window with --stats.
 # Usage: bench/startup.sh [PAIRS]   (default 9; uses $DISPLAY, else starts its own Xvfb)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -96,8 +96,8 @@ void World::frame(double game_dt, double real_dt) {
     scheduler_.resume_due();
     // 8. tweens
     tweens_->advance(delta_);
-    // 9. draw
-    if (drawing_) backend_.draw(draw_list());
+    // 9. draw (not once the window is closing: nobody would see it, and the exit waits for it)
+    if (drawing_ && !quit_) backend_.draw(draw_list());
     // 10. end
     finish_destroys();
 }
@@ -117,6 +117,9 @@ void World::switch_scene() {
     for (auto* s : sinks_)
         s->scene_started(name);
     go_live(*scene_);
+    // Made ahead of need: what this scene holds hidden (templates to place, wallpapers to show),
+    // then the other scenes' openings.
+    backend_.prefetch(draw_list_of(*scene_, true, true), false);
     for (const SceneEntry& e : build_)
         if (e.name != name) prefetch_scene(e.name, false);
 }
@@ -501,7 +504,7 @@ std::vector<DrawItem> World::draw_list() const {
     return scene_ ? draw_list_of(*scene_, false) : std::vector<DrawItem>{};
 }
 
-std::vector<DrawItem> World::draw_list_of(const Scene& scene, bool as_built) const {
+std::vector<DrawItem> World::draw_list_of(const Scene& scene, bool as_built, bool hidden_too) const {
     std::vector<DrawItem> items;
     Camera* cam = first_camera(scene, &Camera::main, as_built);
     if (!cam) return items;
@@ -519,7 +522,7 @@ std::vector<DrawItem> World::draw_list_of(const Scene& scene, bool as_built) con
     const ComponentInfoBase* sprite_type = registry_.find(typeid(Sprite));
     const ComponentInfoBase* canvas_type = registry_.find(typeid(Canvas));
     auto visit = [&](auto& self, Object& o, const Mat4& parent, const Canvas* canvas) -> void {
-        if (!(as_built ? o.active_self_ : o.active_in_hierarchy_)) return;
+        if (!hidden_too && !(as_built ? o.active_self_ : o.active_in_hierarchy_)) return;
         Mat4 m = parent * o.local_matrix();
         for (auto& c : o.components_)
             if (c->info_ == canvas_type && c->enabled_) {
@@ -527,7 +530,7 @@ std::vector<DrawItem> World::draw_list_of(const Scene& scene, bool as_built) con
                 break;
             }
         for (auto& c : o.components_) {
-            if (c->info_ != sprite_type || !c->enabled_) continue;
+            if (c->info_ != sprite_type || (!c->enabled_ && !hidden_too)) continue;
             auto* s = static_cast<const Sprite*>(c.get());
             const auto* f = s->frame();
             if (!f) continue;

@@ -133,8 +133,8 @@ class World {
 
     std::vector<DrawItem> draw_list() const;
     // What a scene would draw; `as_built` takes each object's own active flag for a scene not
-    // (yet) live.
-    std::vector<DrawItem> draw_list_of(const Scene& scene, bool as_built) const;
+    // (yet) live; `hidden_too` adds what is inactive or switched off (pictures to make ahead).
+    std::vector<DrawItem> draw_list_of(const Scene& scene, bool as_built, bool hidden_too = false) const;
     Json dump() const;
     // Whether frames are drawn (on unless switched off, e.g. to measure the rest of a frame).
     void set_drawing(bool on) { drawing_ = on; }

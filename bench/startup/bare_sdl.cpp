@@ -1,7 +1,10 @@
-// The yardstick for the game's start: a bare SDL2 program that opens a window like the game's,
-// makes an accelerated renderer, draws one small SVG, presents, says so on stdout, and quits.
+// The yardstick for the game's start and exit: a bare SDL2 program that opens a window like the
+// game's, makes an accelerated renderer, opens the sound device as the game does (SDL_mixer, the
+// driver SDL_AUDIODRIVER names or SDL's own choice; none is no failure), draws one small SVG,
+// presents, says so on stdout, and quits, closing all of it.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 
 #include <cstdio>
 
@@ -19,6 +22,8 @@ int main(int argc, char** argv) {
     SDL_Renderer* renderer =
         window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)
                : nullptr;
+    bool sound =
+        SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
     SDL_Surface* picture = renderer ? IMG_Load(argv[1]) : nullptr;
     SDL_Texture* texture = picture ? SDL_CreateTextureFromSurface(renderer, picture) : nullptr;
     if (!texture) {
@@ -34,6 +39,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     SDL_FreeSurface(picture);
     SDL_DestroyTexture(texture);
+    if (sound) Mix_CloseAudio();
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

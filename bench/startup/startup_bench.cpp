@@ -1,12 +1,13 @@
-// Start-up benchmark: the game to its first presented frame against a bare SDL2 program (window,
-// renderer, one small SVG, present), run in turns on the same display.
+// Start-up benchmark: the game against a bare SDL2 program (window, renderer, the sound device,
+// one small SVG, present, quit), run in turns on the same display, to the first presented frame
+// and to the end of the process, once with SDL's dummy sound driver and once with the platform's.
 //
 // Each run is timed from just before the program is started to the moment its "first frame"
 // line arrives on the pipe from its stdout, so the dynamic loader, SDL, the window and GL
 // context, the game's data and its first frame all count. The game is then told to quit
-// (SIGTERM, which SDL turns into a quit) and waited for; the bare program quits by itself. One
-// warm-up pair runs first and is not counted. The order inside a pair alternates, so a slow
-// drift of the machine does not favour either program.
+// (SIGTERM, which SDL turns into a quit); the bare program quits by itself. The exit time is
+// when the process is gone. One warm-up pair runs first and is not counted. The order inside a
+// pair alternates, so a slow drift of the machine does not favour either program.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -25,14 +26,20 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// Starts `argv`, returns the milliseconds until a line with "first frame" came on its stdout, or
-// a negative number when it ended without one.
-double time_to_first_frame(const std::vector<std::string>& args, bool stop_after) {
+struct Times {
+    double first_frame = -1; // ms from start to the "first frame" line; negative: none came
+    double exit = -1;        // ms from start to the process gone
+};
+
+// Starts `args` and times it; the game is told to quit once its first frame is on screen.
+Times run(const std::vector<std::string>& args, bool stop_after) {
+    Times t;
     int out[2];
-    if (pipe(out) != 0) return -1;
+    if (pipe(out) != 0) return t;
     auto start = clock_type::now();
+    auto since = [&] { return std::chrono::duration<double, std::milli>(clock_type::now() - start).count(); };
     pid_t pid = fork();
-    if (pid < 0) return -1;
+    if (pid < 0) return t;
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         int quiet = open("/dev/null", O_WRONLY);
@@ -49,7 +56,6 @@ double time_to_first_frame(const std::vector<std::string>& args, bool stop_after
     }
     close(out[1]);
     std::string seen;
-    double ms = -1;
     char buffer[4096];
     for (;;) {
         ssize_t n = read(out[0], buffer, sizeof buffer);
@@ -57,18 +63,19 @@ double time_to_first_frame(const std::vector<std::string>& args, bool stop_after
         if (n <= 0) break;
         seen.append(buffer, static_cast<std::size_t>(n));
         if (seen.find("first frame") != std::string::npos) {
-            ms = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+            t.first_frame = since();
             break;
         }
     }
-    if (ms >= 0 && stop_after) kill(pid, SIGTERM);
+    if (t.first_frame >= 0 && stop_after) kill(pid, SIGTERM);
     // Drain the rest so the program never blocks on a full pipe while it quits.
     while (read(out[0], buffer, sizeof buffer) > 0) {
     }
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return ms;
+    t.exit = since();
+    return t;
 }
 
 double median(std::vector<double> v) {
@@ -94,29 +101,43 @@ int main(int argc, char** argv) {
     const std::vector<std::string> game = {argv[2], "--assets", assets, "--stats"};
     const std::vector<std::string> bare = {argv[4], assets + "/art/startup/dot.svg"};
 
-    std::vector<double> game_ms, bare_ms, ratios;
-    std::printf("%-6s %10s %10s %7s\n", "pair", "game ms", "bare ms", "ratio");
-    for (int i = 0; i <= pairs; ++i) {
-        double g = 0, b = 0;
-        if (i % 2 == 0) {
-            g = time_to_first_frame(game, true);
-            b = time_to_first_frame(bare, false);
-        } else {
-            b = time_to_first_frame(bare, false);
-            g = time_to_first_frame(game, true);
+    // With SDL's dummy driver (what tests and CI use) and with the platform's own drivers.
+    for (const char* driver : {"dummy", ""}) {
+        if (*driver)
+            setenv("SDL_AUDIODRIVER", driver, 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+        std::printf("%s sound driver:\n", *driver ? "SDL's dummy" : "the platform's");
+        std::printf("%-6s %14s %14s %14s %14s %7s\n", "pair", "game 1st ms", "bare 1st ms", "game exit ms",
+                    "bare exit ms", "ratio");
+        std::vector<double> game_first, bare_first, game_exit, bare_exit, ratios;
+        for (int i = 0; i <= pairs; ++i) {
+            Times g, b;
+            if (i % 2 == 0) {
+                g = run(game, true);
+                b = run(bare, false);
+            } else {
+                b = run(bare, false);
+                g = run(game, true);
+            }
+            if (g.first_frame < 0 || b.first_frame < 0) {
+                std::fprintf(stderr, "startup_bench: %s never said \"first frame\"\n",
+                             g.first_frame < 0 ? "the game" : "bare_sdl");
+                return 1;
+            }
+            if (i == 0) continue; // warm-up
+            game_first.push_back(g.first_frame);
+            bare_first.push_back(b.first_frame);
+            game_exit.push_back(g.exit);
+            bare_exit.push_back(b.exit);
+            ratios.push_back(g.exit / b.exit);
+            std::printf("%-6d %14.1f %14.1f %14.1f %14.1f %7.2f\n", i, g.first_frame, b.first_frame, g.exit,
+                        b.exit, g.exit / b.exit);
         }
-        if (g < 0 || b < 0) {
-            std::fprintf(stderr, "startup_bench: %s never said \"first frame\"\n",
-                         g < 0 ? "the game" : "bare_sdl");
-            return 1;
-        }
-        if (i == 0) continue; // warm-up
-        game_ms.push_back(g);
-        bare_ms.push_back(b);
-        ratios.push_back(g / b);
-        std::printf("%-6d %10.1f %10.1f %7.2f\n", i, g, b, g / b);
+        std::printf("median: first frame game %.1f ms, bare %.1f ms; exit game %.1f ms, bare %.1f ms; "
+                    "exit ratio %.2f (median of %d pairs)\n\n",
+                    median(game_first), median(bare_first), median(game_exit), median(bare_exit),
+                    median(ratios), pairs);
     }
-    std::printf("median: game %.1f ms, bare SDL program %.1f ms, ratio %.2f (median of %d pairs)\n",
-                median(game_ms), median(bare_ms), median(ratios), pairs);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/sdl/pictures.h"
 
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -18,12 +19,18 @@ struct BandPlan {
     int band_pixels = 0;
 };
 
+// Pictures made ahead of need are cut finer, into slices of about this many pixels (a 1280-pixel
+// wide picture in bands of about 50 rows): one slice costs a few milliseconds even in the browser,
+// so a slice fits beside a frame's own work, and quitting waits for no more than one.
+constexpr int slice_pixels = 64 * 1024;
+constexpr BandPlan ahead_plan{2 * slice_pixels, 256, 8, slice_pixels};
+
 struct PictureJob {
     PictureKey key;
     std::string file;
     std::string text; // an SVG's text, shared by its bands
     SvgRoot root;
-    int width = 0, height = 0; // a banded picture's size
+    int width = 0, height = 0; // an SVG's size in pixels when its root tag gives it (else 0)
     int bands = 1;
     int left = 1; // tasks not yet done: the first, which reads the file, then each band
     SDL_Surface* surface = nullptr;
@@ -35,7 +42,8 @@ struct PictureJob {
     PictureJob& operator=(const PictureJob&) = delete;
     ~PictureJob();
 
-    // Reads and checks the file and decides the bands (the first task, before any band exists).
+    // Reads and checks the file, finds an SVG's size and decides the bands (the first task, before
+    // any band exists). The caller then sets `left` to `bands`, under whatever guards the job.
     void prepare(const BandPlan& plan);
 
     // One band (or the whole picture) made; safe on any thread, as bands write distinct rows of
@@ -51,5 +59,25 @@ struct PictureJob {
     // The finished picture, handed over with `error` set when there is none.
     SDL_Surface* hand_over(std::string& why);
 };
+
+// Makes pictures asked for later away from the thread that draws (the browser's own image decoder,
+// which rasterises SVG far faster than the loader does in WebAssembly). A picture made there stays
+// there until it is wanted, so it takes none of the game's memory meanwhile.
+class PictureOffload {
+  public:
+    enum class State { making, ready, failed };
+    virtual ~PictureOffload() = default;
+    // Starts making a prepared SVG job of known size; false when it cannot be (made here then).
+    virtual bool start(PictureJob& job) = 0;
+    // How a started job stands; a failed one is forgotten there (and made here).
+    virtual State state(PictureJob& job) = 0;
+    // Copies a ready job's picture into job.surface and forgets it there; false when that fails.
+    virtual bool fetch(PictureJob& job) = 0;
+    // Forgets a started job (taken before it was ready, or forgotten).
+    virtual void cancel(PictureJob& job) = 0;
+};
+
+// The inline maker (pictures_inline.cpp), with an offload for what is made ahead or without one.
+std::unique_ptr<PictureMaker> make_inline_maker(std::string assets, std::unique_ptr<PictureOffload> offload);
 
 } // namespace engine

@@ -34,8 +34,15 @@
 
 namespace engine {
 
-// The two strategies: the inline one in every build, the threaded one where there are threads.
-std::unique_ptr<PictureMaker> make_inline_maker(std::string assets);
+// The two strategies: the inline one in every build (handing pictures made ahead to the browser's
+// own image decoder in a browser build), the threaded one where there are threads.
+#ifdef __EMSCRIPTEN__
+std::unique_ptr<PictureOffload> make_browser_offload();
+#else
+std::unique_ptr<PictureOffload> make_browser_offload() {
+    return nullptr;
+}
+#endif
 #if DOLLROOM_THREADS
 std::unique_ptr<PictureMaker> make_threaded_maker(std::string assets, int workers);
 int machine_workers();
@@ -142,12 +149,14 @@ std::string svg_bytes_problem(std::uintmax_t bytes) {
            std::to_string(max_svg_bytes);
 }
 
-// Why an SVG's text is refused before it is rasterised; empty when it is within bounds.
-std::string svg_problem(const std::string& text) {
+// Why an SVG's text is refused before it is rasterised `side` pixels long; empty when it is within
+// bounds.
+std::string svg_problem(const std::string& text, int side) {
     if (std::string why = svg_bytes_problem(text.size()); !why.empty()) return why;
-    if (std::size_t n = count_numbers(text); n > max_svg_numbers)
-        return "the file holds " + std::to_string(n) + " numbers, over the limit of " +
-               std::to_string(max_svg_numbers) + " (too complex a drawing)";
+    std::size_t most = max_svg_work / static_cast<std::size_t>(std::max(side, 1));
+    if (std::size_t n = count_numbers(text); n > most)
+        return "the drawing holds " + std::to_string(n) + " numbers, too many for a picture " +
+               std::to_string(side) + " pixels long (at most " + std::to_string(most) + ")";
     return {};
 }
 
@@ -235,9 +244,9 @@ void PictureJob::prepare(const BandPlan& plan) {
         return;
     }
     text = std::move(*read);
-    if (refused = svg_problem(text); !refused.empty()) return;
+    if (refused = svg_problem(text, key.size); !refused.empty()) return;
     SvgRoot& r = root;
-    if (plan.most < 2 || !parse_svg_root(text, r) || !r.has_view || !r.has_size) return;
+    if (!parse_svg_root(text, r) || !r.has_view || !r.has_size) return;
     // Only when the size and the view agree in shape: then no alignment moves the picture.
     if (std::abs(r.width / r.height - r.view[2] / r.view[3]) > 1e-4f * (r.width / r.height)) return;
     auto side = static_cast<float>(key.size);
@@ -245,14 +254,12 @@ void PictureJob::prepare(const BandPlan& plan) {
     width = std::clamp(static_cast<int>(std::ceil(std::min(r.width * scale, side) - 1e-3f)), 1, key.size);
     height = std::clamp(static_cast<int>(std::ceil(std::min(r.height * scale, side) - 1e-3f)), 1, key.size);
     int pixels = width * height;
-    if (pixels < plan.from_pixels) return;
+    if (plan.most < 2 || pixels < plan.from_pixels) return;
     int wanted = plan.band_pixels > 0 ? (pixels + plan.band_pixels - 1) / plan.band_pixels : plan.most;
     int cut = std::clamp(std::min(wanted, height / plan.min_rows), 1, plan.most);
     if (cut == 1) return;
     surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) return;
-    bands = cut;
-    left = cut;
+    if (surface) bands = cut;
 }
 
 PictureJob::Made PictureJob::make(int band) const {
@@ -323,7 +330,7 @@ std::unique_ptr<PictureMaker> PictureMaker::make(std::string assets, int workers
 #endif
     if (workers > 0)
         if (auto threaded = make_threaded_maker(assets, workers)) return threaded;
-    return make_inline_maker(std::move(assets));
+    return make_inline_maker(std::move(assets), make_browser_offload());
 }
 
 int PictureMaker::default_workers() {

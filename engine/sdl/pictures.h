@@ -11,12 +11,14 @@
 //   slowest band rather than for every picture in turn;
 // - the inline one (the browser, and no workers): take() makes the picture on the calling thread,
 //   and pictures asked for `later` are made ahead of need in slices of rows, a few each frame,
-//   within the time work_ahead() is given.
+//   within the time work_ahead() is given; in the browser they are handed to the browser's own
+//   image decoder instead, and collected when they are back.
 // Requests marked `later` run only when nothing asked for now is waiting.
 //
 // Files are refused, with a reason, before anything large is made of them: an SVG over
-// max_svg_bytes or with more than max_svg_numbers numbers (the rasteriser's time grows with its
-// path points), a PNG whose header says a side is over max_picture_side.
+// max_svg_bytes, or with more numbers than max_svg_work allows at the size asked for (the
+// rasteriser's time grows with its path points times the rows they cross), a PNG whose header
+// says a side is over max_picture_side.
 #pragma once
 
 #include <SDL.h>
@@ -29,14 +31,18 @@ namespace engine {
 
 // The longest side of any picture made, in pixels.
 constexpr int max_picture_side = 4096;
-// Bounds on an SVG file: its bytes and the numbers in it (coordinates, sizes, colours' digits).
+// Bounds on an SVG file: its bytes, and the numbers in it (coordinates, sizes, colours' digits)
+// times the picture's longer side in pixels: a third of a second of rasterising for a path that
+// zigzags across the whole picture, while the game's most detailed art (3,700 numbers) passes at
+// 4096.
 constexpr std::size_t max_svg_bytes = 1 << 20;
-constexpr std::size_t max_svg_numbers = 40000;
+constexpr std::size_t max_svg_work = 16'000'000;
 
 struct PictureKey {
     std::string path; // relative to the assets folder
     int size = 0;     // SVG: pixels of the longer side; 0 for a file drawn as it is
     bool operator<(const PictureKey& o) const { return size != o.size ? size < o.size : path < o.path; }
+    bool operator==(const PictureKey& o) const = default;
 };
 
 // The key for drawing `path` with the longer side `pixels` long (at most max_picture_side; a

@@ -1,7 +1,9 @@
 // The threaded picture maker (pictures.h): every request is queued for the worker threads at
-// once; a large SVG's first task reads it and queues its other bands ahead of everything, so the
-// workers make them side by side. take() lends the calling thread to what is queued of its own
-// picture rather than wait idle. Destruction drops the queues and waits only for running tasks.
+// once; a large SVG's first task reads it and queues its other bands at the front, so the workers
+// make them side by side. A picture asked for later is cut into slices (picture_job.h) behind
+// everything needed now. take() lends the calling thread to what is queued of its own picture
+// rather than wait idle. Destruction drops the queues and waits only for the tasks running,
+// at most a slice each when they are pictures made ahead of need.
 #include "engine/sdl/picture_job.h"
 
 #include <algorithm>
@@ -44,7 +46,7 @@ class ThreadedMaker final : public PictureMaker {
             if (jobs_.count(key)) return;
             auto job = std::make_shared<PictureJob>(key, assets_);
             jobs_.emplace(key, job);
-            (later ? later_ : now_).push_back({job});
+            (later ? later_ : now_).push_back({job, -1, later});
         }
         work_.notify_all();
     }
@@ -85,21 +87,23 @@ class ThreadedMaker final : public PictureMaker {
   private:
     struct Task {
         std::shared_ptr<PictureJob> job;
-        int band = -1; // -1: the first task, which reads the file and cuts the bands
+        int band = -1;      // -1: the first task, which reads the file and cuts the bands
+        bool ahead = false; // asked for later: cut into slices, queued behind what is needed now
     };
 
     // Runs one task without the lock held. The first task of a banded picture queues the other
-    // bands ahead of everything and makes band 0 itself.
+    // bands at the front of its queue and makes band 0 itself.
     void run(Task t) {
         PictureJob& job = *t.job;
         if (t.band < 0) {
-            job.prepare({band_from_pixels, workers_ + 1, 48, 0});
+            job.prepare(t.ahead ? ahead_plan : BandPlan{band_from_pixels, workers_ + 1, 48, 0});
             t.band = 0;
             if (job.bands > 1) {
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
+                    job.left = job.bands;
                     for (int b = job.bands - 1; b >= 1; --b)
-                        now_.push_front({t.job, b});
+                        (t.ahead ? later_ : now_).push_front({t.job, b, t.ahead});
                 }
                 work_.notify_all();
                 finished_.notify_all(); // a thread waiting for this picture can lend a hand

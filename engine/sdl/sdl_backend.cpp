@@ -31,6 +31,10 @@ namespace {
 constexpr SDL_TouchID script_touch = 0x444f4c4c;
 constexpr int first_channels = 32;
 constexpr int max_channels = 256;
+// SDL's dummy sound driver plays nothing: its thread sleeps a buffer's length each turn, and
+// closing the device waits for that thread (about 60 ms with 1024 frames, most of a quick run's
+// exit; 6 ms with 128). With nothing to be heard behind it, a small buffer costs nothing.
+constexpr int dummy_chunk = 128;
 // Time a frame lends to making pictures ahead of need where no worker threads do it (the browser).
 constexpr double work_ahead_seconds = 0.006;
 
@@ -194,7 +198,7 @@ struct SdlBackend::Impl {
             // Each try names its driver over any earlier one.
             SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;
-            if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
+            if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, driver == "dummy" ? dummy_chunk : 1024) == 0) {
                 audio = true;
                 channel_voice.assign(static_cast<std::size_t>(Mix_AllocateChannels(first_channels)), 0);
                 return true;

@@ -1,6 +1,7 @@
 // Pictures for the SDL backend: sizes rounded to fine steps, large SVGs made in bands (side by side
 // on workers, or in slices ahead of need) that come out as the whole picture would, and files that
 // cannot be pictures, or would cost too much to make, reported, not crashed on.
+#include "engine/sdl/picture_job.h"
 #include "engine/sdl/pictures.h"
 #include "engine/sdl/sdl_backend.h"
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <vector>
 
 using engine::PictureKey;
@@ -132,7 +134,7 @@ TEST(Pictures, FilesThatAreNoPicturesOrTooCostlySayWhyAndWorkInFlightIsFreed) {
              << std::string(engine::max_svg_bytes, 'x') << " --></svg>";
         std::ofstream tangle(dir / "tangle.svg");
         tangle << "<svg viewBox=\"0 0 10 10\" width=\"10\" height=\"10\"><path d=\"M0 0";
-        for (std::size_t i = 0; i < engine::max_svg_numbers / 2; ++i)
+        for (std::size_t i = 0; i < engine::max_svg_work / 4096 / 2; ++i)
             tangle << "L" << i % 10 << " " << (i * 7) % 10;
         tangle << "Z\"/></svg>";
     }
@@ -150,7 +152,7 @@ TEST(Pictures, FilesThatAreNoPicturesOrTooCostlySayWhyAndWorkInFlightIsFreed) {
         {"sizeless.svg", 64, ""},
         {"bomb.png", 0, "20000x20000 pixels, over the limit of 4096"},
         {"huge.svg", 64, "bytes, over the limit of 1048576"},
-        {"tangle.svg", 4096, "numbers, over the limit of 40000"},
+        {"tangle.svg", 4096, "numbers, too many for a picture 4096 pixels long (at most 3906)"},
     };
     for (int workers : {0, 3}) {
         auto maker = PictureMaker::make(dir.string(), workers);
@@ -237,4 +239,70 @@ TEST(Pictures, AnItemFarLargerThanTheWindowIsDrawnAsItsVisiblePart) {
         EXPECT_EQ(shot.p[static_cast<std::size_t>(100 * shot.w + 160)], c.centre) << c.what;
     }
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// Stands in for the browser's image decoder: records what it is handed and answers as told.
+struct FakeOffload : engine::PictureOffload {
+    enum class Answer { pending, picture, failure };
+    std::map<std::string, Answer>& answers;
+    std::vector<std::string>& seen; // "start PATH", "fetch PATH" and "cancel PATH", in order
+    FakeOffload(std::map<std::string, Answer>& a, std::vector<std::string>& s) : answers(a), seen(s) {}
+    bool start(engine::PictureJob& job) override {
+        seen.push_back("start " + job.key.path);
+        return true;
+    }
+    State state(engine::PictureJob& job) override {
+        Answer a = answers[job.key.path];
+        return a == Answer::pending ? State::making : a == Answer::picture ? State::ready : State::failed;
+    }
+    bool fetch(engine::PictureJob& job) override {
+        seen.push_back("fetch " + job.key.path);
+        job.surface = SDL_CreateRGBSurfaceWithFormat(0, job.width, job.height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(job.surface, nullptr, 0x12345678);
+        return true;
+    }
+    void cancel(engine::PictureJob& job) override { seen.push_back("cancel " + job.key.path); }
+};
+
+} // namespace
+
+TEST(Pictures, PicturesHandedToTheBrowserComeBackOrAreMadeHere) {
+    using Answer = FakeOffload::Answer;
+    std::map<std::string, Answer> answers;
+    std::vector<std::string> seen;
+    auto maker = engine::make_inline_maker(DOLLROOM_ASSETS, std::make_unique<FakeOffload>(answers, seen));
+    const std::string back = "art/main/background.svg", fails = "art/items/floor_texture/meadow.svg",
+                      early = "art/items/room_texture/hearts.svg";
+    for (const std::string& path : {back, fails, early})
+        maker->request({path, 640}, true);
+    maker->work_ahead(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"start " + back, "start " + fails, "start " + early}));
+    // Wanted before it is back: cancelled over there and made here.
+    Pixels e = take(*maker, {early, 640});
+    EXPECT_EQ(seen.back(), "cancel " + early);
+    answers[back] = Answer::picture;
+    answers[fails] = Answer::failure;
+    maker->work_ahead(1); // the one back waits there until taken; the failed one is made here
+    EXPECT_EQ(seen.size(), 4u) << "nothing more handed over, fetched or cancelled";
+    Pixels b = take(*maker, {back, 640}), f = take(*maker, {fails, 640});
+    EXPECT_EQ(seen.back(), "fetch " + back);
+    EXPECT_EQ(seen.size(), 5u);
+    struct Case {
+        const char* what;
+        const Pixels& p;
+        int w, h;
+        bool from_offload;
+    };
+    const Case cases[] = {{"taken early", e, 640, 173, false},
+                          {"came back", b, 640, 267, true},
+                          {"failed over there", f, 640, 93, false}};
+    for (const Case& c : cases) {
+        // The loader's own rounding may add a column and a row.
+        EXPECT_NEAR(c.p.w, c.w, 1) << c.what;
+        EXPECT_NEAR(c.p.h, c.h, 1) << c.what;
+        if (c.p.p.empty()) continue;
+        EXPECT_EQ(c.p.p[c.p.p.size() / 2] == 0x12345678, c.from_offload) << c.what;
+    }
 }

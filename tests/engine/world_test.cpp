@@ -281,7 +281,7 @@ TEST_F(WorldTest, DrawingOrderPutsCanvasesOnTheSameLineAsSprites) {
     EXPECT_FALSE(tw.object("off").get<Sprite>()->drawn());
 }
 
-TEST_F(WorldTest, EnteringASceneHandsTheBackendTheOtherScenesOpeningPictures) {
+TEST_F(WorldTest, EnteringASceneHandsTheBackendItsHiddenPicturesAndTheOtherScenesOpenings) {
     // b opens with a square: its child's circle sprite is off and the other circle's object
     // inactive, so neither is in its opening frame.
     tw.add_scene("a", scene_with_camera(R"({"name": "A", "components": [{"type": "Sprite",
@@ -294,8 +294,14 @@ TEST_F(WorldTest, EnteringASceneHandsTheBackendTheOtherScenesOpeningPictures) {
             "collection": "sprites/test.json", "sprite": "circle"}]})"));
     tw.world.prefetch_scene("a", true);
     tw.start("a");
+    EXPECT_EQ(tw.backend.prefetched, (std::vector<std::string>{"soon art/circle.svg", "later art/circle.svg",
+                                                               "later art/square.svg"}));
+    // Entering b: first every picture it holds, the sprite switched off and the inactive object too.
+    tw.backend.prefetched.clear();
+    tw.start("b");
     EXPECT_EQ(tw.backend.prefetched,
-              (std::vector<std::string>{"soon art/circle.svg", "later art/square.svg"}));
+              (std::vector<std::string>{"later art/square.svg", "later art/circle.svg",
+                                        "later art/circle.svg", "later art/circle.svg"}));
     // After a resize the sizes are stale, and nothing is handed over.
     tw.backend.prefetched.clear();
     tw.backend.set_screen_size({800, 600});

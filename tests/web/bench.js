@@ -3,7 +3,8 @@
 //   first load   bytes over the wire (gzip, as a static host serves them), by file
 //   start        navigation to the first drawn frame
 //   frames       the time the game spends in each frame, and the time between frames, over a
-//                scripted walk: main menu, Play, a doll, the playing scene, items placed and dragged
+//                scripted walk: main menu, Play, a doll, the playing scene, items placed and dragged;
+//                then over a walk placing every wallpaper and every floor
 // NAME is chromium, firefox or webkit (tests/web/browser.js says how each is driven); all three
 // when left out, one after the other, each with a window of 1280x720 and the mouse.
 'use strict';
@@ -25,6 +26,39 @@ function percentiles(values) {
 }
 
 const ms = (x) => `${x.toFixed(2)} ms`;
+
+// The second walk, from the playing scene's grid: every wallpaper and then every floor placed in
+// turn (each a picture as large as the room, made for the first time), with its frame figures.
+async function textureWalk(game, tab, width) {
+  await tab.eval(() => { window.benchFrames.work.length = 0; window.benchFrames.gaps.length = 0; });
+  await game.tap('Next Arrow'); // the grid's second page holds both buttons
+  await sleep(600);
+  for (const [button, strip, item, count] of [
+    ['Room Texture Button', 'Room Texture Strip', 'Room Texture Item', 11],
+    ['Floor Texture Button', 'Floor Texture Strip', 'Floor Texture Item', 11]]) {
+    await game.tap(`main grid/main grid buttons/${button}`);
+    await game.waitActive(`Strips/${strip}`);
+    await sleep(400);
+    let paged = false;
+    for (let i = 1; i <= count; ++i) {
+      const name = `Strips/${strip}/${item} ${i}`;
+      if (!paged && (await game.steadyPoint(name)).x > width - 40) {
+        await game.tap('Next Arrow');
+        await sleep(900);
+        paged = true;
+      }
+      await game.tap(name);
+      await sleep(400);
+    }
+    await game.tap('Grid Home');
+    await sleep(500);
+  }
+  const frames = await tab.eval(() => window.benchFrames);
+  const work = percentiles(frames.work), gaps = percentiles(frames.gaps);
+  console.log(`every wallpaper and floor: ${work.n} frames`);
+  console.log(`  work in a frame  p50 ${ms(work.p50)}  p90 ${ms(work.p90)}  p99 ${ms(work.p99)}  max ${ms(work.max)}`);
+  console.log(`  between frames   p50 ${ms(gaps.p50)}  p90 ${ms(gaps.p90)}  p99 ${ms(gaps.p99)}  max ${ms(gaps.max)}`);
+}
 
 // Frame work: emscripten's main loop calls these around every frame of the game, read afresh
 // each frame, so they can be set at any time.
@@ -95,6 +129,7 @@ async function bench(name) {
     console.log(`frames: ${work.n} frames of the walk`);
     console.log(`  work in a frame  p50 ${ms(work.p50)}  p90 ${ms(work.p90)}  p99 ${ms(work.p99)}  max ${ms(work.max)}`);
     console.log(`  between frames   p50 ${ms(gaps.p50)}  p90 ${ms(gaps.p90)}  p99 ${ms(gaps.p99)}  max ${ms(gaps.max)}`);
+    await textureWalk(game, game.tab, 1280);
     if (game.problems.length) console.log(`problems:\n  ${game.problems.join('\n  ')}`);
   } finally {
     await engine.close();
