@@ -16,7 +16,6 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const http = require('http');
-const zlib = require('zlib');
 const { spawn, execFile } = require('child_process');
 const { promisify } = require('util');
 const crypto = require('crypto');
@@ -257,8 +256,8 @@ async function failures(browser) {
       else if (s.retry.width < 57 || s.retry.height < 57) // 9 mm at a phone's 160 CSS pixels an inch
         problems.push(`${name} ${fault.kind}: the retry button is ${s.retry.width}x${s.retry.height} CSS pixels`);
       else if (fault.kind === '404' && fault.path === '/dollroom.data') {
-        // The file is back: the button starts the game.
-        fault.kind = 'fixed';
+        // The file is back (the server reads its fault at each request): the button starts the game.
+        fault.kind = 'none';
         await page.tap('#retry');
         const after = await eventually(() => state(page), (v) => v && v.started, 30, 100);
         if (!after || !after.started) problems.push(`${name}: after the retry the page shows ${JSON.stringify(after)}`);
