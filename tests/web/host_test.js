@@ -251,7 +251,8 @@ async function failures(browser) {
       const s = await eventually(() => state(page), (v) => v && (v.retry || v.started), 30, 100);
       const name = path.basename(fault.path);
       if (!s || !s.retry) problems.push(`${name} ${fault.kind}: no retry button; the page shows ${JSON.stringify(s)}`);
-      else if (!/could not download/.test(s.message) || !s.failure || !s.failure.startsWith(name))
+      // With the server gone, whichever download was still running may be the first to fail.
+      else if (!/could not download/.test(s.message) || !s.failure || !s.failure.startsWith(fault.kind === 'gone' ? 'dollroom.' : name))
         problems.push(`${name} ${fault.kind}: message "${s.message}", reason "${s.failure}"`);
       else if (s.retry.width < 57 || s.retry.height < 57) // 9 mm at a phone's 160 CSS pixels an inch
         problems.push(`${name} ${fault.kind}: the retry button is ${s.retry.width}x${s.retry.height} CSS pixels`);
