@@ -214,7 +214,7 @@ async function update(browser) {
   const step = async (ok, what) => {
     server.requests.length = 0;
     try {
-      (await visit(browser, server.url, ok, what)).close();
+      await (await visit(browser, server.url, ok, what)).close();
     } catch (e) {
       throw new Error(`${e.message}\n  the server sent: ${server.requests.join(', ')}`);
     }
@@ -276,7 +276,7 @@ async function privacy(browser) {
   const www = path.join(tmp, 'www');
   putUp(site, www);
   const server = await pythonServer(www);
-  (await visit(browser, server.url, (s) => s.started && s.controlled, 'the first visit')).close();
+  await (await visit(browser, server.url, (s) => s.started && s.controlled, 'the first visit')).close();
   await server.stop();
   // Offline: the game, then the policy from its parents' panel (held for 3 s).
   const game = new GamePage(await browser.newPage(), false);
@@ -322,7 +322,7 @@ async function precompressed(browser) {
   await page.close();
   await host.stop();
   // The offline copy, filled from the compressed answers, holds the real files.
-  (await visit(browser, host.url, (s) => s.started && s.controlled, 'the offline visit')).close();
+  await (await visit(browser, host.url, (s) => s.started && s.controlled, 'the offline visit')).close();
   const encodings = [...new Set(answers.map((a) => a.headers['Content-Encoding']).filter(Boolean))].join(', ');
   console.log(`ok: precompressed (${encodings}): ${(wire / 1e6).toFixed(2)} MB over the wire for ${(raw / 1e6).toFixed(2)} MB of files, the offline copy included`);
 }
