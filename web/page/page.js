@@ -170,8 +170,9 @@
   }
 
   // Updates: a visit that the offline copy serves first asks whether the server has a new build.
-  // If so, the game waits until that build is kept and then reloads into it, so no visit after
-  // the one that found it runs the old one. Offline, or with no answer, the kept build plays.
+  // If so, the game waits until that build is kept and then reloads into it, so the visit that
+  // finds a new build already plays it. Offline, with no answer, or when the new build cannot be
+  // fetched whole, the kept build plays.
   function whenCurrent(start) {
     var sw = navigator.serviceWorker;
     if (!sw || !sw.controller) return start();
@@ -278,9 +279,10 @@
 
   function instantiateProgram(imports, done) {
     programAsked = true;
+    // done() runs the program's start, whose own faults are not download failures.
     program.then(function (module) {
-      return WebAssembly.instantiate(module, imports).then(function (instance) { done(instance, module); });
-    }).catch(function (e) { failed(null, 'dollroom.wasm', e); });
+      return WebAssembly.instantiate(module, imports).then(function (instance) { return [instance, module]; });
+    }).then(function (r) { done(r[0], r[1]); }, function (e) { failed(null, 'dollroom.wasm', e); });
     return {};
   }
 
