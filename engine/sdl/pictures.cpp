@@ -182,6 +182,10 @@ struct PictureMaker::Impl {
     std::condition_variable work, finished;
     std::vector<std::thread> threads;
     bool stopping = false;
+    // SDL shares one pixel format among all surfaces of that format, made by the first of them
+    // and guarded by a spin lock the thread sanitizer cannot see. Made here before any worker
+    // starts and held to the end, the workers' format is never made or freed on a worker.
+    SDL_PixelFormat* shared_format = nullptr;
 #endif
     bool holding = false;
     int workers = 0;
@@ -353,6 +357,7 @@ PictureMaker::PictureMaker(std::string assets, int workers) : impl_(std::make_un
 #endif
 #if DOLLROOM_THREADS
     impl_->workers = std::max(0, workers);
+    if (impl_->workers > 0) impl_->shared_format = SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32);
     for (int i = 0; i < impl_->workers; ++i)
         impl_->threads.emplace_back([m = impl_.get()] { m->serve(); });
 #else
@@ -371,6 +376,7 @@ PictureMaker::~PictureMaker() {
     impl_->work.notify_all();
     for (auto& t : impl_->threads)
         t.join();
+    if (impl_->shared_format) SDL_FreeFormat(impl_->shared_format);
 #endif
 }
 
