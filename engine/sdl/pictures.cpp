@@ -65,15 +65,6 @@ bool ends_with_svg(const std::string& path) {
     return tail == ".svg";
 }
 
-// The root <svg> tag: where it is, and its viewBox, width and height when they are plain numbers.
-struct SvgRoot {
-    std::size_t begin = 0, end = 0; // the tag's text, "<svg" to ">" inclusive
-    std::string other;              // its attributes other than viewBox, width and height
-    bool has_view = false, has_size = false;
-    float view[4] = {};
-    float width = 0, height = 0;
-};
-
 bool numbers(const std::string& text, float* out, int count) {
     std::string s = text;
     std::replace(s.begin(), s.end(), ',', ' ');
@@ -97,9 +88,9 @@ bool parse_root(const std::string& text, SvgRoot& root) {
     std::size_t i = at + 4;
     bool have_width = false, have_height = false;
     for (;;) {
-        std::size_t start = i;
         while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
             ++i;
+        std::size_t start = i;
         if (i >= text.size()) return false;
         if (text[i] == '>' || text[i] == '/') {
             root.end = text.find('>', i);
@@ -128,7 +119,7 @@ bool parse_root(const std::string& text, SvgRoot& root) {
         else if (name == "height")
             have_height = numbers(value, &root.height, 1) && root.height > 0;
         else
-            root.other += text.substr(start, i - start);
+            root.other += " " + text.substr(start, i - start); // a band's tag is "<svg" + other
     }
 }
 
@@ -139,6 +130,8 @@ std::string number(double v) {
 }
 
 } // namespace
+
+bool parse_svg_root(const std::string& text, SvgRoot& root) { return parse_root(text, root); }
 
 PictureKey picture_key(const std::string& path, float pixels) {
     if (!ends_with_svg(path)) return {path, 0};

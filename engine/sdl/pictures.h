@@ -28,6 +28,17 @@ struct PictureKey {
 // The key for drawing `path` with the longer side `pixels` long.
 PictureKey picture_key(const std::string& path, float pixels);
 
+// The root <svg> tag: where it is, and its viewBox, width and height when they are plain numbers.
+struct SvgRoot {
+    std::size_t begin = 0, end = 0; // the tag's text, "<svg" to ">" inclusive
+    std::string other;              // its other attributes, each after one space
+    bool has_view = false, has_size = false;
+    float view[4] = {};
+    float width = 0, height = 0;
+};
+// Reads the root tag of an SVG's text as the picture code does; false without a whole one.
+bool parse_svg_root(const std::string& text, SvgRoot& root);
+
 class PictureMaker {
   public:
     // `assets`: the folder keys are relative to; `workers`: threads to start (0: none).
