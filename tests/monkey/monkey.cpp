@@ -2,12 +2,12 @@
 // from a seed, with a checkpoint every few hundred events (every pointer released, home to the
 // main menu through the game's own controls, `expect scene main`).
 //
-// It starts the program as dollroom does (app/program.h) and plays it headless exactly as a script
+// It starts the program as dollroom does (app/program.h), plays it headless exactly as a script
 // does, and writes everything it does as a script, so any run can be replayed with
-// `dollroom --script`. The playing runs in a child
-// process; when the child fails (a checkpoint that does not hold, a crash, a sanitizer report),
-// the parent cuts the recorded script down, replaying candidates with the dollroom program, and
-// prints the seed and the shortest script that still fails the same way.
+// `dollroom --script`. The playing runs in a child process; when the child fails (a checkpoint
+// that does not hold, a crash, a sanitizer report), the parent cuts the recorded script down,
+// replaying candidates with the dollroom program, and prints the seed and the shortest script
+// that still fails the same way.
 //
 // usage: dollroom_monkey --program DOLLROOM [--size WxH] [--every N] [--out DIR] [--no-draw]
 //                        SEED EVENTS
@@ -191,7 +191,7 @@ int play(const Config& config) {
     std::ofstream script(config.script());
     script << "# monkey: seed " << config.seed << ", " << config.events << " events, window " << config.size()
            << "\n";
-    // The program starts as dollroom does with these options, and plays headless as a script does.
+    // The command line dollroom would be given for this run.
     std::vector<std::string> args = {"--headless", "--size", config.size(), "--assets", config.assets.string()};
     std::string error;
     std::optional<app::Options> options = app::parse_options(args, error);
