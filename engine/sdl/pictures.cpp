@@ -131,7 +131,9 @@ std::string number(double v) {
 
 } // namespace
 
-bool parse_svg_root(const std::string& text, SvgRoot& root) { return parse_root(text, root); }
+bool parse_svg_root(const std::string& text, SvgRoot& root) {
+    return parse_root(text, root);
+}
 
 PictureKey picture_key(const std::string& path, float pixels) {
     if (!ends_with_svg(path)) return {path, 0};

@@ -192,7 +192,8 @@ int play(const Config& config) {
     script << "# monkey: seed " << config.seed << ", " << config.events << " events, window " << config.size()
            << "\n";
     // The command line dollroom would be given for this run.
-    std::vector<std::string> args = {"--headless", "--size", config.size(), "--assets", config.assets.string()};
+    std::vector<std::string> args = {"--headless", "--size", config.size(), "--assets",
+                                     config.assets.string()};
     std::string error;
     std::optional<app::Options> options = app::parse_options(args, error);
     std::unique_ptr<app::Program> program = options ? app::Program::start(*options, error) : nullptr;
