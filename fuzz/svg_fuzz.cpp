@@ -23,10 +23,11 @@ void check(bool holds) {
 }
 
 void check_numbers(const engine::SvgRoot& r) {
-    if (r.has_view)
+    if (r.has_view) {
         for (float v : r.view)
             check(std::isfinite(v));
-    if (r.has_view) check(r.view[2] > 0 && r.view[3] > 0);
+        check(r.view[2] > 0 && r.view[3] > 0);
+    }
     if (r.has_size) check(std::isfinite(r.width) && std::isfinite(r.height) && r.width > 0 && r.height > 0);
 }
 
