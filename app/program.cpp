@@ -234,13 +234,16 @@ Program::~Program() {
 }
 
 int Program::run_script() {
-    double step = options_.fixed_step.value_or(1.0 / 60);
-    timer_->frame(step, step); // frame 0: the first scene starts
-    SdlHost host(*backend_, *timer_);
-    ScriptRunner runner(*world_, host, step, std::cerr, printable(options_.script));
-    int failures = runner.run(std::string_view(script_));
+    int failures = start_runner(std::cerr, printable(options_.script))->run(std::string_view(script_));
     if (failures > 0) std::cerr << printable(options_.script) << ": " << failures << " failed step(s)\n";
     return finish(failures > 0 ? 1 : 0);
+}
+
+std::unique_ptr<ScriptRunner> Program::start_runner(std::ostream& report, std::string script_name) {
+    double step = options_.fixed_step.value_or(1.0 / 60);
+    timer_->frame(step, step); // frame 0: the first scene starts
+    host_ = std::make_unique<SdlHost>(*backend_, *timer_);
+    return std::make_unique<ScriptRunner>(*world_, *host_, step, report, std::move(script_name));
 }
 
 int Program::finish(int status) {

@@ -32,6 +32,9 @@ class Program {
     // Runs the script from frame 0, then finish(); returns the process exit status (0 all held,
     // 1 a step failed, 2 the trace or log could not be written).
     int run_script();
+    // Frame 0, then a runner of script lines on this program that the caller feeds a few at a
+    // time (the monkey, which decides each line from what is on screen). Once per program.
+    std::unique_ptr<ScriptRunner> start_runner(std::ostream& report, std::string script_name);
     // Runs one frame on the real clock (or the fixed step); false once the player closed the game.
     bool frame();
     // Closes the trace and log files: a write error there makes `status` 2, with a message.
@@ -61,6 +64,7 @@ class Program {
     std::unique_ptr<LogFile> log_sink_;
     std::unique_ptr<TraceWriter> trace_sink_;
     std::unique_ptr<FrameTimer> timer_;     // --stats
+    std::unique_ptr<ScriptHost> host_;      // a script's way in: input, screenshots, timed frames
     std::optional<Clock::time_point> last_; // the previous frame; none before frame 0 and after a pause
 };
 

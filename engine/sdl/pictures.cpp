@@ -188,9 +188,9 @@ bool parse_svg_root(const std::string& text, SvgRoot& root) {
     std::size_t i = at + 4;
     bool have_width = false, have_height = false;
     for (;;) {
-        std::size_t start = i;
         while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
             ++i;
+        std::size_t start = i;
         if (i >= text.size()) return false;
         if (text[i] == '>' || text[i] == '/') {
             root.end = text.find('>', i);
@@ -219,7 +219,7 @@ bool parse_svg_root(const std::string& text, SvgRoot& root) {
         else if (name == "height")
             have_height = numbers(value, &root.height, 1) && root.height > 0;
         else
-            root.other += text.substr(start, i - start);
+            root.other += " " + text.substr(start, i - start); // a band's tag is "<svg" + other
     }
 }
 

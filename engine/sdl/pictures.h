@@ -53,7 +53,7 @@ PictureKey picture_key(const std::string& path, float pixels);
 // are plain numbers.
 struct SvgRoot {
     std::size_t begin = 0, end = 0; // the tag's text, "<svg" to ">" inclusive
-    std::string other;              // its attributes other than viewBox, width and height
+    std::string other;              // its other attributes, each after one space
     bool has_view = false, has_size = false;
     float view[4] = {};
     float width = 0, height = 0;

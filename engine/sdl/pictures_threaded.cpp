@@ -24,6 +24,10 @@ constexpr int band_from_pixels = 512 * 512;
 class ThreadedMaker final : public PictureMaker {
   public:
     ThreadedMaker(std::string assets, int workers) : assets_(std::move(assets)), workers_(workers) {
+        // SDL shares one pixel format among all surfaces of that format, made by the first of
+        // them and guarded by a spin lock the thread sanitizer cannot see. Made here before any
+        // worker starts and held to the end, the workers' format is never made or freed on one.
+        if (workers_ > 0) shared_format_ = SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32);
         for (int i = 0; i < workers_; ++i)
             threads_.emplace_back([this] { serve(); });
     }
@@ -38,6 +42,7 @@ class ThreadedMaker final : public PictureMaker {
         work_.notify_all();
         for (auto& t : threads_)
             t.join();
+        if (shared_format_) SDL_FreeFormat(shared_format_);
     }
 
     void request(const PictureKey& key, bool later) override {
@@ -151,6 +156,7 @@ class ThreadedMaker final : public PictureMaker {
 
     std::string assets_;
     int workers_;
+    SDL_PixelFormat* shared_format_ = nullptr;
     std::mutex mutex_;
     std::condition_variable work_, finished_;
     std::map<PictureKey, std::shared_ptr<PictureJob>> jobs_;

@@ -50,11 +50,17 @@ std::string quoted(const std::string& s) {
     return out + "'";
 }
 
+// The status the sanitizer build ends with on a report, set for every run below (appended, so it
+// wins over the environment's options), so that a report never passes for a failed step (1).
+constexpr int sanitizer_status = 86;
+const std::string sanitizer_options = "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:exitcode=86\" "
+                                      "UBSAN_OPTIONS=\"${UBSAN_OPTIONS:-}:exitcode=86\" ";
+
 // Runs the program in `dir` with a small headless window; a run that hangs is stopped after 60 s
 // (status 124).
 Run run_program(const fs::path& dir, const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted(dir.string()) + " && timeout 60 " + quoted(DOLLROOM_PROGRAM) +
-                          " --headless --size 160x90";
+    std::string command = "cd " + quoted(dir.string()) + " && " + sanitizer_options + "timeout 60 " +
+                          quoted(DOLLROOM_PROGRAM) + " --headless --size 160x90";
     for (const auto& a : args)
         command += " " + quoted(a);
     command += " >/dev/null 2>stderr.txt";
@@ -66,6 +72,7 @@ Run run_program(const fs::path& dir, const std::vector<std::string>& args) {
 }
 
 void expect_run(const Run& r, int status, const std::string& says) {
+    if (r.status == sanitizer_status) ADD_FAILURE() << "the sanitizer reported a fault:\n" << r.err;
     EXPECT_EQ(r.status, status) << r.err;
     EXPECT_NE(r.err.find(says), std::string::npos) << "expected stderr to hold: " << says << "\n" << r.err;
     for (char c : r.err)

@@ -1,6 +1,12 @@
 # Runs PROGRAM with ARGS (a ;-list) and checks its exit status, that stderr holds SAYS and, when
-# SHOWS is given, that stdout holds it.
+# SHOWS is given, that stdout holds it. A sanitizer report ends the run with 86 (appended to the
+# environment's options, so it wins), never with a status a row expects.
+set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:exitcode=86")
+set(ENV{UBSAN_OPTIONS} "$ENV{UBSAN_OPTIONS}:exitcode=86")
 execute_process(COMMAND ${PROGRAM} ${ARGS} RESULT_VARIABLE status ERROR_VARIABLE err OUTPUT_VARIABLE out)
+if("${status}" STREQUAL "86")
+  message(FATAL_ERROR "the sanitizer reported a fault (exit status 86)\nstderr:\n${err}")
+endif()
 if(NOT "${status}" STREQUAL "${STATUS}")
   message(FATAL_ERROR "expected exit status ${STATUS}, got ${status}\nstderr:\n${err}")
 endif()

@@ -2,19 +2,19 @@
 // from a seed, with a checkpoint every few hundred events (every pointer released, home to the
 // main menu through the game's own controls, `expect scene main`).
 //
-// It plays headless on the SDL backend exactly as a script does, and writes everything it does as
-// a script, so any run can be replayed with `dollroom --script`. The playing runs in a child
-// process; when the child fails (a checkpoint that does not hold, a crash, a sanitizer report),
-// the parent cuts the recorded script down, replaying candidates with the dollroom program, and
-// prints the seed and the shortest script that still fails the same way.
+// It starts the program as dollroom does (app/program.h), plays it headless exactly as a script
+// does, and writes everything it does as a script, so any run can be replayed with
+// `dollroom --script`. The playing runs in a child process; when the child fails (a checkpoint
+// that does not hold, a crash, a sanitizer report), the parent cuts the recorded script down,
+// replaying candidates with the dollroom program, and prints the seed and the shortest script
+// that still fails the same way.
 //
 // usage: dollroom_monkey --program DOLLROOM [--size WxH] [--every N] [--out DIR] [--no-draw]
 //                        SEED EVENTS
-#include "app/build_list.h"
+#include "app/options.h"
+#include "app/program.h"
 #include "app/script.h"
 #include "engine/camera.h"
-#include "engine/sdl/sdl_backend.h"
-#include "game/platform/registration.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +27,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -46,18 +48,6 @@ struct Config {
 
     std::string size() const { return std::to_string(width) + "x" + std::to_string(height); }
     fs::path script() const { return out / ("monkey-" + std::to_string(seed) + ".script"); }
-};
-
-class Host : public app::ScriptHost {
-  public:
-    explicit Host(engine::SdlBackend& backend) : backend_(backend) {}
-    void inject(const engine::InputEvent& e) override { backend_.inject(e); }
-    bool screenshot(const std::string& file, std::string& error) override {
-        return backend_.screenshot(file, error);
-    }
-
-  private:
-    engine::SdlBackend& backend_;
 };
 
 class SceneCount : public engine::EventSink {
@@ -201,28 +191,23 @@ int play(const Config& config) {
     std::ofstream script(config.script());
     script << "# monkey: seed " << config.seed << ", " << config.events << " events, window " << config.size()
            << "\n";
-    engine::SdlOptions so;
-    so.headless = true;
-    so.width = config.width;
-    so.height = config.height;
-    so.assets = config.assets.string();
-    engine::SdlBackend backend(so);
-    engine::Registry registry;
-    game::register_all(registry);
-    engine::Assets assets(config.assets);
-    engine::World world(registry, backend, assets);
+    // The command line dollroom would be given for this run.
+    std::vector<std::string> args = {"--headless", "--size", config.size(), "--assets",
+                                     config.assets.string()};
+    std::string error;
+    std::optional<app::Options> options = app::parse_options(args, error);
+    std::unique_ptr<app::Program> program = options ? app::Program::start(*options, error) : nullptr;
+    if (!program) {
+        std::cerr << "monkey: the program did not start: " << error << "\n";
+        return 2;
+    }
+    engine::World& world = program->world();
     world.set_log_to_stderr(false);
     world.set_drawing(config.draw);
     SceneCount scenes;
     world.add_sink(&scenes);
-    backend.set_log([&world](const std::string& line) { world.log(line); });
-    app::load_build(world, config.assets);
-    world.load_scene(world.first_scene());
-    const double step = 1.0 / 60;
-    world.frame(step);
-    Host host(backend);
-    app::ScriptRunner runner(world, host, step, std::cerr, config.script().string());
-    Monkey monkey(config, world, runner, script);
+    std::unique_ptr<app::ScriptRunner> runner = program->start_runner(std::cerr, config.script().string());
+    Monkey monkey(config, world, *runner, script);
     bool ok = monkey.run();
     std::cout << "monkey: seed " << config.seed << ": " << (ok ? "" : "FAILED after ") << monkey.checkpoints()
               << " checkpoints held; scenes started:";
