@@ -272,14 +272,14 @@ async function failures(browser) {
   console.log(`ok: ${cases.length} failed downloads end in words and a retry button; the retry starts the game`);
 }
 
-async function privacy(browser) {
+async function privacy(browser, engine) {
   const www = path.join(tmp, 'www');
   putUp(site, www);
   const server = await pythonServer(www);
   await (await visit(browser, server.url, (s) => s.started && s.controlled, 'the first visit')).close();
   await server.stop();
   // Offline: the game, then the policy from its parents' panel (held for 3 s).
-  const game = new GamePage(await browser.newPage(), false);
+  const game = new GamePage(await engine.newTab({ viewport: { width: 1280, height: 720 }, touch: false }));
   await game.open(server.url);
   await game.waitScene('main', 40);
   const at = await game.point('Parents');
@@ -330,11 +330,11 @@ async function precompressed(browser) {
 async function main() {
   const parts = { update, failures, privacy, precompressed };
   check(parts[part], `unknown part "${part}"`);
-  const browser = await launch();
+  const engine = await launch('chromium');
   try {
-    await parts[part](browser);
+    await parts[part](engine.browser, engine);
   } finally {
-    await browser.close();
+    await engine.close();
     fs.rmSync(tmp, { recursive: true, force: true });
   }
 }
