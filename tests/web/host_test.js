@@ -33,15 +33,15 @@ function check(ok, what) {
 
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'dollroom-host-'));
 // Copies a site (without its .gz/.br copies, which python's server never sends) and makes every
-// file ten days old (touch -d '10 days ago'), as on a site put up a while ago.
-function putUp(from, to) {
-  const tenDaysAgo = new Date(Date.now() - 10 * 24 * 3600 * 1000);
+// file some days old (touch -d '10 days ago'), as on a site put up a while ago.
+function putUp(from, to, days = 10) {
+  const old = new Date(Date.now() - days * 24 * 3600 * 1000);
   fs.rmSync(to, { recursive: true, force: true });
   fs.mkdirSync(to, { recursive: true });
   for (const name of fs.readdirSync(from)) {
     if (/\.(gz|br)$/.test(name)) continue;
     fs.copyFileSync(path.join(from, name), path.join(to, name));
-    fs.utimesSync(path.join(to, name), tenDaysAgo, tenDaysAgo);
+    fs.utimesSync(path.join(to, name), old, old);
   }
 }
 
@@ -208,7 +208,9 @@ const runs = (tag, cache) => (s) => s.started && s.page === tag && s.program ===
 async function update(browser) {
   const [a, b, c] = await Promise.all([markedBuild('A'), markedBuild('B'), markedBuild('C', { cutScript: true })]);
   const www = path.join(tmp, 'www');
-  putUp(a.site, www);
+  // Each build a day newer than the one before: the server tells the browser whether sw.js
+  // changed by its time, to the second, and a visit can take less than one.
+  putUp(a.site, www, 12);
   const server = await pythonServer(www);
   // A visit that must show `ok`; the files the server sent meanwhile.
   const step = async (ok, what) => {
@@ -223,11 +225,11 @@ async function update(browser) {
   // Visit 1 keeps A offline.
   await step(runs('A', a.cache), 'visit 1 on build A');
   // B is put up. Visit 2 runs it (the page may reload into it once).
-  putUp(b.site, www);
+  putUp(b.site, www, 11);
   let sent = await step(runs('B', b.cache), 'visit 2 after build B was put up');
   check(sent.includes('/dollroom.js 200'), `B's program was never fetched: ${sent.join(', ')}`);
   // C's program is cut short on the server: its offline copy is never made, B keeps playing.
-  putUp(c.site, www);
+  putUp(c.site, www, 10);
   sent = await step(runs('B', b.cache), 'a visit while C is put up with its program cut short');
   check(sent.includes('/dollroom.js 200'), `C's program was never asked for: ${sent.join(', ')}`);
   // Offline: B.
