@@ -390,6 +390,12 @@ async function missingFeatures(engine, url) {
 // The page hidden: the game pauses (no time passes, sounds stop) and resumes when shown.
 async function hideAndShow(game) {
   let after;
+  // In front first, and only what comes after the hiding counts: an earlier pause (a road in
+  // another tab in front of this one) must not pass for this one.
+  await game.tab.show();
+  await sleep(300);
+  await game.poll();
+  game.trace = [];
   try {
     await game.tab.hide();
     await game.waitFor('the pause', (e) => e.event === 'log' && e.text.startsWith('lifecycle: paused'));
