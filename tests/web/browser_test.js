@@ -301,14 +301,17 @@ async function drag(game, moves, width) {
     for (const [i, f] of fingers.entries())
       await game.move({ x: f.from.x + (f.to.x - f.from.x) * step / 10, y: f.from.y + (f.to.y - f.from.y) * step / 10 }, i);
   }
+  const settled = (f) => (at) => Math.hypot(at.x - f.to.x, at.y - f.to.y) < 30 &&
+    Math.hypot(at.x - f.from.x, at.y - f.from.y) > Math.hypot(f.dx, f.dy) * 0.7;
+  // Each finger rests at its end until a frame of the game has seen it there: on a slow machine
+  // the last moves and the lift could otherwise fall into one frame, which moves no item.
   await sleep(60);
+  for (const f of fingers) await eventually(() => game.point(f.item), settled(f), 5);
   for (const [i, f] of fingers.entries()) await game.release(f.to, i);
   // An item settles with a little motion of its own.
   for (const f of fingers) {
-    const settled = (at) => Math.hypot(at.x - f.to.x, at.y - f.to.y) < 30 &&
-      Math.hypot(at.x - f.from.x, at.y - f.from.y) > Math.hypot(f.dx, f.dy) * 0.7;
-    const now = await eventually(() => game.point(f.item), settled, 10);
-    check(settled(now), `${f.item} is at ${JSON.stringify(now)} after the drag from ${JSON.stringify(f.from)} ` +
+    const now = await eventually(() => game.point(f.item), settled(f), 10);
+    check(settled(f)(now), `${f.item} is at ${JSON.stringify(now)} after the drag from ${JSON.stringify(f.from)} ` +
       `to ${JSON.stringify(f.to)}${fingers.length > 1 ? ' (two fingers at once)' : ''}`);
   }
 }
