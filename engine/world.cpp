@@ -223,17 +223,10 @@ Object* World::pointer_target(Vec2 position) const {
     std::vector<PickHit> hits;
     for (auto& o : scene_->all_) {
         if (!o->active_in_hierarchy_) continue;
-        std::optional<float> nearest;
-        for (auto& c : o->components_) {
-            auto* box = dynamic_cast<BoxCollider*>(c.get());
-            if (!box || !box->enabled()) continue;
-            if (auto d = box->raycast(ray, std::numeric_limits<float>::infinity());
-                d && (!nearest || *d < *nearest))
-                nearest = d;
-        }
+        auto nearest = nearest_collider(*o, ray, std::numeric_limits<float>::infinity());
         if (!nearest) continue;
         objects.push_back(o.get());
-        hits.push_back({*nearest, draw_rank(*o), drawn_at(*o, position, to_screen)});
+        hits.push_back({nearest->distance, draw_rank(*o), drawn_at(*o, position, to_screen)});
     }
     auto chosen = pick(hits);
     return chosen ? objects[*chosen] : nullptr;
@@ -450,12 +443,20 @@ std::optional<RayHit> World::raycast(const Ray& ray, float max_distance) const {
     if (!scene_) return best;
     for (auto& o : scene_->all_) {
         if (!o->active_in_hierarchy_) continue;
-        for (auto& c : o->components_) {
-            auto* box = dynamic_cast<BoxCollider*>(c.get());
-            if (!box || !box->enabled()) continue;
-            if (auto d = box->raycast(ray, max_distance); d && (!best || *d < best->distance))
-                best = RayHit{box, *d};
-        }
+        if (auto hit = nearest_collider(*o, ray, max_distance);
+            hit && (!best || hit->distance < best->distance))
+            best = hit;
+    }
+    return best;
+}
+
+std::optional<RayHit> World::nearest_collider(const Object& object, const Ray& ray, float max_distance) {
+    std::optional<RayHit> best;
+    for (auto& c : object.components_) {
+        auto* box = dynamic_cast<BoxCollider*>(c.get());
+        if (!box || !box->enabled()) continue;
+        if (auto d = box->raycast(ray, max_distance); d && (!best || *d < best->distance))
+            best = RayHit{box, *d};
     }
     return best;
 }

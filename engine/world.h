@@ -163,6 +163,8 @@ class World {
     void finish_destroys();
     void report_fault(Component& c, std::string_view what, const std::string& error);
     Object* pointer_target(Vec2 position) const;
+    // The nearest of the object's enabled box colliders that the ray meets within max_distance.
+    static std::optional<RayHit> nearest_collider(const Object& object, const Ray& ray, float max_distance);
     // Whether the object's own picture is drawn under a fingertip at a window point.
     bool drawn_at(const Object& object, Vec2 position, const Camera::ScreenMap& to_screen) const;
     // The first enabled camera of an active object, in tree order, whose `flag` is set.
