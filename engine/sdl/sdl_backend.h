@@ -9,6 +9,7 @@
 
 #include "engine/backend.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ class SdlBackend : public Backend, public AudioOut {
     void poll(std::vector<InputEvent>& events, bool& quit) override;
     Vec2 screen_size() const override;
     void draw(const std::vector<DrawItem>& items) override;
+    bool needs_redraw() const override;
+    // Pictures made ahead a frame at a time (the browser), or the sound device not yet tried.
+    bool busy() const override;
     // From a coarse mask of each picture, taken when it first became a texture (alpha_masks.h).
     Opacity opacity(const std::string& image, Vec2 uv) const override;
     AudioOut& audio() override { return *this; }
@@ -79,8 +83,17 @@ class SdlBackend : public Backend, public AudioOut {
     // Addresses a headless run was asked to open.
     const std::vector<std::string>& recorded_urls() const;
     bool audio_open() const;
-    // Seconds the last draw() spent presenting the frame (waiting for the display included).
+    // Seconds the last draw() spent presenting the frame (waiting for the display included); 0 for
+    // a frame that drew nothing.
     double last_present_seconds() const;
+    // Frames presented so far.
+    std::uint64_t frames_shown() const;
+    // Sleeps until an event is queued or `seconds` have passed (infinity: until an event); the
+    // event stays queued for the next poll().
+    void wait_for_input(double seconds);
+    // Told whenever an event is queued, from whatever queues it (the browser's own handlers, a
+    // script's inject()): a loop that stopped asking for frames starts again.
+    void set_waker(std::function<void()> wake);
 
   private:
     struct Impl;

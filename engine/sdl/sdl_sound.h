@@ -28,6 +28,7 @@ class SdlSound {
     // the start of the frame after the first is on screen, or at the first sound).
     void try_device();
     bool open() const { return open_; }
+    bool tried() const { return tried_; }
 
     int start(const AudioClip& clip, bool loop, float volume);
     void pause(int voice);
