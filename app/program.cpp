@@ -118,7 +118,10 @@ class SdlHost : public ScriptHost {
     bool resize(int width, int height, std::string& error) override {
         return backend_.resize(width, height, error);
     }
-    void frame(engine::World&, double step) override { timer_.frame(step, step); }
+    void frame(engine::World&, double step) override {
+        timer_.frame(step, step);
+        backend_.between_frames();
+    }
 
   private:
     engine::SdlBackend& backend_;
@@ -279,6 +282,7 @@ bool Program::frame() {
         // Frame 0, or the first frame after a pause: no time has passed.
         last_ = now;
         timer_->frame(0, 0);
+        backend_->between_frames();
         return !world_->quit_requested();
     }
     double real = std::chrono::duration<double>(now - *last_).count();
@@ -291,6 +295,7 @@ bool Program::frame() {
         timer_->frame(*options_.fixed_step, *options_.fixed_step);
     else
         timer_->frame(std::min(real, 0.1 + allowed), real);
+    backend_->between_frames();
     return !world_->quit_requested();
 }
 

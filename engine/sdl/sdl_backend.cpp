@@ -49,7 +49,6 @@ SdlBackend::~SdlBackend() {
 
 void SdlBackend::poll(std::vector<InputEvent>& events, bool& quit) {
     Impl& m = *impl_;
-    if (m.window.presented()) m.sound.try_device();
     m.window.between_frames();
     m.input.report_not_queued();
     SDL_Event ev;
@@ -90,6 +89,10 @@ Vec2 SdlBackend::screen_size() const {
 
 void SdlBackend::draw(const std::vector<DrawItem>& items) {
     impl_->window.draw(items);
+}
+
+void SdlBackend::between_frames() {
+    if (impl_->window.presented()) impl_->sound.try_device();
 }
 
 bool SdlBackend::needs_redraw() const {

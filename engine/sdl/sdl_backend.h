@@ -33,7 +33,7 @@ class SdlBackend : public Backend, public AudioOut {
     // Opens the window; throws std::runtime_error with SDL's reason when that fails. Refuses a
     // window no one can see (no display, or a windowless SDL_VIDEODRIVER) unless headless. A
     // missing audio device is not fatal: one log line, then silence. In a window the device is
-    // tried once the first frame is on screen (or a sound is asked for before that).
+    // tried between frames once the first is on screen (or when a sound is asked for before that).
     explicit SdlBackend(const SdlOptions& options);
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -43,6 +43,10 @@ class SdlBackend : public Backend, public AudioOut {
     // step before the first frame, so the program asks for that frame's pictures first
     // (prefetch), which the workers make meanwhile. Throws std::runtime_error when there is none.
     void open_renderer();
+    // Work that belongs to no frame, for whoever runs the frames to call after each: once the first
+    // frame is on screen, the sound device is tried (it may take a tenth of a second or more, as
+    // each of the platform's drivers is tried in turn; SDL is still called from this thread only).
+    void between_frames();
     void prefetch(const std::vector<DrawItem>& items, bool soon) override;
 
     void poll(std::vector<InputEvent>& events, bool& quit) override;
