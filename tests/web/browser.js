@@ -51,6 +51,7 @@
 //   screenshot()      a PNG of the page, as a Buffer
 //   setViewport(v)    [emulation] a new shape for the page
 //   installErrors()   [installCheck] the engine's reasons why the site cannot be installed
+//   sibling(shape)    [isolated] another tab with this one's cache, storage and service workers
 //   setSafeArea(insets)  [safeArea] { top, left, right, bottom } in CSS pixels
 //   close()
 'use strict';
@@ -114,10 +115,11 @@ async function eventually(read, ok, seconds = 20, ms = 100) {
 // SIGKILL): tied.sh holds each and kills it once its standard input, a pipe from here, closes.
 const tiedScript = path.join(__dirname, 'tied.sh');
 
-// A helper program; with `fd3` its file descriptor 3 is a pipe to read from. stop() ends it and waits.
-function tied(cmd, args, env, fd3 = false) {
+// A helper program; with `fd3` its file descriptor 3 is a pipe to read from, with `out` its standard
+// output (shell.stdout). stop() ends it and waits.
+function tied(cmd, args, env, fd3 = false, out = false) {
   const shell = spawn(tiedScript, [cmd, ...args],
-    { env: { ...process.env, ...env }, stdio: ['pipe', 'ignore', 'pipe', ...(fd3 ? ['pipe'] : [])] });
+    { env: { ...process.env, ...env }, stdio: ['pipe', out ? 'pipe' : 'ignore', 'pipe', ...(fd3 ? ['pipe'] : [])] });
   let errors = '';
   shell.stderr.on('data', (d) => { errors = (errors + d).slice(-2000); });
   const ended = new Promise((r) => shell.on('exit', r));
@@ -182,6 +184,7 @@ class PuppeteerTab {
   #cdp = null;
   #fingers = new Map(); // finger -> where it is down (Chromium sends every finger each time)
   #other = null;
+  #sibling = false; // closing it leaves the isolated cache and storage to the tab it came from
 
   constructor(engine, page, touch) {
     this.#engine = engine;
@@ -279,9 +282,19 @@ class PuppeteerTab {
     this.#other = null;
   }
 
+  async sibling(shape) {
+    const page = await this.#page.browserContext().newPage();
+    if (shape.viewport) await page.setViewport(shape.viewport);
+    const tab = new PuppeteerTab(this.#engine, page, !!shape.touch);
+    tab.#sibling = true;
+    return tab;
+  }
+
+  // An isolated tab takes its cache and storage with it, and its siblings' too.
   async close() {
+    const context = this.#page.browserContext();
     await this.#page.close();
-    if (this.#page.browserContext() !== this.#engine.browser.defaultBrowserContext()) await this.#page.browserContext().close();
+    if (context !== this.#engine.browser.defaultBrowserContext() && !this.#sibling) await context.close();
   }
 }
 
@@ -647,4 +660,4 @@ async function screenshot(game, dir, name) {
   if (colours < 8) throw new Error(`screenshot ${name}: the canvas looks blank (${colours} colours)`);
 }
 
-module.exports = { engines, startServer, launch, GamePage, screenshot, sleep, eventually };
+module.exports = { engines, startServer, launch, GamePage, screenshot, sleep, eventually, tied, freePort };

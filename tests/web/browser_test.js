@@ -269,6 +269,7 @@ async function road(engine, url, shape, first) {
   check(after === 'running', `sound cannot start on the first touch: ${after} after the first press (before: ${before})`);
   await sleep(300);
   await scene(game, dir, '3-doll-selection');
+  if (first) await noLeak(game);
   if (quick) {
     await lostContext(game, dir);
     return game;
@@ -322,6 +323,26 @@ async function road(engine, url, shape, first) {
   const logs = game.trace.filter((e) => e.event === 'log' && e.text !== 'privacy button').map((e) => e.text);
   check(logs.length === 0, `the game logged:\n${logs.join('\n')}`);
   return game;
+}
+
+// Back and forth between the menu and the doll selection: after the first round, the program's
+// heap does not grow (it grows in steps of a fifth or more, so a leak of a few MB a switch shows
+// within a few rounds, long before the fixed bound).
+async function noLeak(game) {
+  const round = async () => {
+    for (const [button, name] of [['Back', 'main'], ['Play', 'doll selection']]) {
+      game.trace = [];
+      await game.tap(button);
+      await game.waitScene(name);
+    }
+    await sleep(300);
+    return game.tab.eval(() => window.Module.HEAP8.length);
+  };
+  const settled = await round();
+  let now = settled;
+  for (let i = 2; i <= 6 && now === settled; ++i) now = await round();
+  check(now === settled, `the program's heap grew from ${(settled / 1048576).toFixed(1)} MB to ` +
+    `${(now / 1048576).toFixed(1)} MB over a few switches between the menu and the doll selection`);
 }
 
 // Drags each item by its own finger at once (dx away from the middle of the page), in small
