@@ -1,5 +1,6 @@
 #include "engine/world.h"
 
+#include "engine/cover.h"
 #include "engine/fault.h"
 #include "engine/scene_loader.h"
 #include "engine/sprite.h"
@@ -101,6 +102,7 @@ void World::frame(double game_dt, double real_dt) {
     still_ = false;
     if (drawing_ && !quit_) {
         std::vector<DrawItem> list = draw_list();
+        drop_covered(list, backend_);
         still_ = shown_.same(list);
         if (!still_ || backend_.needs_redraw()) {
             backend_.draw(list);

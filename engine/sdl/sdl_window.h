@@ -51,6 +51,7 @@ class SdlWindow {
     // Forgets every texture and every picture asked for (new pixel sizes are needed).
     void clear_textures();
     Opacity opacity(const std::string& image, Vec2 uv) const { return masks_.at(image, uv); }
+    bool opaque(const std::string& image) const { return masks_.opaque(image); }
     bool screenshot(const std::string& file, std::string& error);
     bool resize(int width, int height, std::string& error);
     // Whether a frame has been shown.

@@ -171,6 +171,30 @@ TEST(AlphaMask, CellsAreDrawnWhereThePictureIsWhateverItsPixelFormat) {
     EXPECT_EQ(engine::alpha_mask(nullptr).at({0.5f, 0.5f}), engine::Opacity::unknown);
 }
 
+// A picture covers what is under it when it is opaque inside its outermost ring of pixels (where a
+// size that is no whole number of pixels is cut); one clear pixel inside, and it covers nothing.
+TEST(AlphaMask, OpaqueInsideItsOutermostRing) {
+    struct Case {
+        const char* what;
+        SDL_Rect clear; // left at alpha 0 in an opaque 40 x 20 picture
+        bool opaque;
+    };
+    const Case cases[] = {{"wholly opaque", {0, 0, 0, 0}, true},
+                          {"its last row cut", {0, 19, 40, 1}, true},
+                          {"its first column cut", {0, 0, 1, 20}, true},
+                          {"a clear pixel inside", {20, 10, 1, 1}, false},
+                          {"two rows cut", {0, 18, 40, 2}, false}};
+    for (Uint32 format : {SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_ARGB8888})
+        for (const Case& c : cases) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, format);
+            ASSERT_NE(s, nullptr) << SDL_GetError();
+            SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 90, 160, 220, 255));
+            if (c.clear.w > 0) SDL_FillRect(s, &c.clear, SDL_MapRGBA(s->format, 90, 160, 220, 0));
+            EXPECT_EQ(engine::opaque_inside(s), c.opaque) << c.what << ", " << SDL_GetPixelFormatName(format);
+            SDL_FreeSurface(s);
+        }
+}
+
 TEST_F(SdlBackendTest, HeadlessRunsRecordAddressesInsteadOfOpeningThem) {
     EXPECT_TRUE(backend->open_url("https://example.com/privacy"));
     EXPECT_FALSE(backend->open_url(""));
