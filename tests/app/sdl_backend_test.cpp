@@ -10,6 +10,7 @@
 #include "game/platform/registration.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -108,6 +109,35 @@ TEST_F(SdlBackendTest, AVoiceIdNeverControlsTheNextSoundOnItsChannel) {
     EXPECT_EQ(backend->start(missing, false, 1), 0);
     EXPECT_EQ(backend->start(missing, false, 1), 0);
     EXPECT_EQ(log.size(), 1u);
+}
+
+// The music is streamed (decoded as it plays) on a voice of its own that plays, stops and resumes
+// like any other; a second streamed clip while it plays is decoded whole instead of taking it over.
+TEST_F(SdlBackendTest, MusicIsStreamedOnAVoiceOfItsOwn) {
+    if (!backend->audio_open()) GTEST_SKIP() << "no audio on this machine";
+    engine::AudioClip music{"../../assets/sounds/music.ogg"}, click{"sounds/a.wav"};
+    int tune = backend->start(music, true, 0.6f);
+    ASSERT_NE(tune, 0);
+    EXPECT_TRUE(backend->playing(tune));
+    EXPECT_TRUE(Mix_PlayingMusic()) << "the music was decoded whole";
+    int again = backend->start(music, true, 1);
+    ASSERT_NE(again, 0);
+    EXPECT_NE(again, tune);
+    EXPECT_TRUE(backend->playing(again));
+    backend->stop(again);
+    EXPECT_TRUE(backend->playing(tune));
+    backend->pause_all();
+    EXPECT_TRUE(Mix_PausedMusic());
+    backend->resume_all();
+    EXPECT_FALSE(Mix_PausedMusic());
+    int tick = backend->start(click, true, 1);
+    backend->stop(tune);
+    EXPECT_FALSE(backend->playing(tune));
+    EXPECT_TRUE(backend->playing(tick));
+    int next = backend->start(music, false, 1); // the stream is free again
+    EXPECT_TRUE(backend->playing(next));
+    EXPECT_FALSE(backend->playing(tune)) << "a stale voice answers for the stream's next sound";
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(SdlBackendTest, FramesAreDrawnAndWrittenAsPng) {
