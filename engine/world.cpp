@@ -135,11 +135,11 @@ void World::switch_scene() {
     for (auto* s : sinks_)
         s->scene_started(name);
     go_live(*scene_);
-    // Made ahead of need: what this scene holds hidden (templates to place, wallpapers to show),
-    // then the other scenes' openings.
-    backend_.prefetch(draw_list_of(*scene_, true, true), false);
+    // Made ahead of need: the other scenes' openings (the next switch draws one of them whole),
+    // then what this scene holds hidden (templates to place, wallpapers to show).
     for (const SceneEntry& e : build_)
         if (e.name != name) prefetch_scene(e.name, false);
+    backend_.prefetch(draw_list_of(*scene_, true, true), false);
 }
 
 void World::go_live(Scene& scene) {
