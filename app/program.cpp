@@ -136,7 +136,7 @@ std::unique_ptr<Program> Program::start(const Options& options, std::string& err
                     (fs::is_directory(options.script, ec) ? ": it is a folder, not a file" : "");
             return nullptr;
         }
-        Script checked = check_script(*text);
+        Script checked = check_script(*text, options.fixed_step.value_or(default_script_step));
         for (const auto& e : checked.errors)
             std::cerr << printable(options.script) << ":" << e.line << ": " << e.why << "\n";
         if (checked.more_errors > 0)
@@ -240,7 +240,7 @@ int Program::run_script() {
 }
 
 std::unique_ptr<ScriptRunner> Program::start_runner(std::ostream& report, std::string script_name) {
-    double step = options_.fixed_step.value_or(1.0 / 60);
+    double step = options_.fixed_step.value_or(default_script_step);
     timer_->frame(step, step); // frame 0: the first scene starts
     host_ = std::make_unique<SdlHost>(*backend_, *timer_);
     return std::make_unique<ScriptRunner>(*world_, *host_, step, report, std::move(script_name));
