@@ -923,9 +923,10 @@ def add_answers(objects):
 # glows; the window, the wall, the floor and the bar around the buttons answer with a sound. These
 # backdrops answer through a collider of their own without a picture, behind what stands in front
 # of them, so they take only the touches that nothing in front takes: never one meant for a small
-# item (whose generous collider is nearer) or for a button on the bar. The bar's ends keep their
-# collider, which hides the buttons of the other page, on such a child, so that a touch on an
-# arrow's corner is the arrow's alone.
+# item (whose generous collider is nearer) or for a button on the bar. The bar's ends answer with
+# their own picture and collider: drawn over the buttons of the other page, they take the touches
+# there (a touch goes to what is drawn on top under the finger), and the arrows drawn over them
+# take theirs.
 # Path, answer, collider size in world units.
 ROOM_ANSWERS = {
     "Room/Window/Star": (Reaction("Chime", motion="spin", time=0.6), (MIN_GRIP, MIN_GRIP)),
@@ -983,10 +984,9 @@ def touch_answers(objects):
     for path, sound, size, depth in BACKDROP_ANSWERS:
         backdrop_answer(find_object(objects, path), sound, box(*size, center=(0, 0, depth)))
     for name in BAR_ENDS:
-        end = find_object(objects, name)
-        collider = component(end, "BoxCollider")
-        end["components"].remove(collider)
-        backdrop_answer(end, "Click", collider)
+        answer = tap_reaction(Reaction("Click", motion="none"))
+        answer["tap_distance"] = 100
+        find_object(objects, name)["components"].append(answer)
     for k in range(1, 6):
         component(find_object(objects, f"Dolls/Doll {k}"), "tap_reaction")["drag_wobble"] = DOLL_DRAG_WOBBLE
 

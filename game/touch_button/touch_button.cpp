@@ -67,19 +67,10 @@ void TouchButtonCore::setup() {
     }
 }
 
-std::optional<float> TouchButtonCore::hit_own(const engine::Ray& ray, float max_distance) const {
-    // A switched-off collider is not hit, as in the world's own ray tests.
-    auto* box = object().get<engine::BoxCollider>();
-    if (!box || !box->enabled()) return std::nullopt;
-    return box->raycast(ray, max_distance);
-}
-
-bool TouchButtonCore::press_lands(engine::Vec2 position) const {
-    engine::Ray ray = viewCamera->screen_ray(position);
-    auto d = hit_own(ray, 1e8f);
-    if (!d) return false;
-    // Anything more than 0.01 units nearer along the ray covers the button.
-    return !world().raycast_any(ray, *d - 0.01f);
+bool TouchButtonCore::on_button(engine::Vec2 position) const {
+    // The world's one rule: the button is under the finger when a touch there would go to it, so
+    // that whatever is drawn over it takes the touch instead, as it would take a pointer event.
+    return world().target_at(position, *viewCamera) == &object();
 }
 
 void TouchButtonCore::update() {
@@ -98,12 +89,12 @@ void TouchButtonCore::update() {
         for (std::size_t i = 0; i < input.touches().size(); ++i) {
             const engine::Touch touch = input.touches()[i];
             if (touch.phase != engine::TouchPhase::began) continue;
-            if (!press_lands(touch.position)) continue;
+            if (!on_button(touch.position)) continue;
             begin(touch.finger_id);
             return;
         }
     }
-    if (input.mouse_went_down() && press_lands(input.mouse_position())) begin(-1);
+    if (input.mouse_went_down() && on_button(input.mouse_position())) begin(-1);
 }
 
 bool TouchButtonCore::object_held(const engine::Object& object) {
@@ -188,10 +179,8 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
         }
         if (!position || cancelled) break;
 
-        // While tracking only the own collider counts: a cover no longer matters.
-        const bool on = hit_own(engine::need(viewCamera, "viewCamera").screen_ray(*position),
-                                std::numeric_limits<float>::infinity())
-                            .has_value();
+        engine::need(viewCamera, "viewCamera");
+        const bool on = on_button(*position);
         if (!on && buttonPressed) {
             if (targetScale != 1) {
                 co_await coScale(defaultScale, targetScale, 1);

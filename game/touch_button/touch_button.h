@@ -1,8 +1,8 @@
 // TouchButton: the push button that finds its own presses.
 //
-// Every frame an enabled button polls the touches that began and a mouse-down, casts a ray from its
-// camera through each and tests it against its own collider (and, for the start of a press, that
-// nothing lies in front). A press runs coHandleButtonPress: the button scales up while held, swaps
+// Every frame an enabled button polls the touches that began and a mouse-down and asks the world
+// whether a touch there goes to its object (World::target_at: its collider under the finger, and
+// nothing drawn over it there that takes touches; the same question while the press is held). A press runs coHandleButtonPress: the button scales up while held, swaps
 // its sprite picture, plays its sounds, sends `TouchDown` when the press begins and `TouchUp` when
 // the pointer is released over it, and fires its four listener events.
 //
@@ -132,10 +132,9 @@ class TouchButtonCore : public engine::Component {
     virtual void fire(Event e) = 0;
 
   private:
-    // Distance to the own collider along the ray, if it is hit within max_distance.
-    std::optional<float> hit_own(const engine::Ray& ray, float max_distance) const;
-    // Whether a press starting at this window point lands on the button (own hit, nothing in front).
-    bool press_lands(engine::Vec2 position) const;
+    // Whether the pointer at this window point is on the button: a touch going down there would go
+    // to this button's object (World::target_at), for the start of a press and while it is held.
+    bool on_button(engine::Vec2 position) const;
     void send(const std::string& message);
     void show(std::int32_t sprite_id);
 

@@ -297,13 +297,14 @@ TEST(TouchButtonTest, ReleaseCompletesOnlyWhenTheLastStepWasOn) {
     }
 }
 
-TEST(TouchButtonTest, ACoverMoreThanAHundredthNearerBlocksThePress) {
-    // The button's collider front face is at z -0.1 (depth 0.2); the cover's front face lies
-    // `nearer` units closer to the camera.
+TEST(TouchButtonTest, ACoverNearerThanTheButtonTakesThePressWhereNothingIsDrawn) {
+    // No picture is known to be drawn under the finger (the test backend has no masks), so the
+    // nearest collider takes the touch, as a pointer event would go. The button's collider front
+    // face is at z -0.1 (depth 0.2); the cover's front face lies `nearer` units closer.
     struct Case {
         float nearer;
         bool pressed;
-    } cases[] = {{0.5f, false}, {0.02f, false}, {0.005f, true}, {-0.5f, true}};
+    } cases[] = {{0.5f, false}, {0.02f, false}, {0.005f, false}, {-0.5f, true}};
     for (auto& c : cases) {
         for (bool mouse : {false, true}) {
             float z = -c.nearer; // the cover is 0.2 deep too
@@ -315,15 +316,18 @@ TEST(TouchButtonTest, ACoverMoreThanAHundredthNearerBlocksThePress) {
         }
     }
 
-    // Once held, the press follows the own collider only: a cover that appears changes nothing.
+    // Held, the finger is on the button while a touch there would go to it: a cover that appears
+    // over it takes the finger off, and the release sends nothing.
     Rig r(wired, R"({"name": "Cover", "active": false, "position": [0, 0, -1],
                      "components": [{"type": "BoxCollider", "size": [1, 1, 0.2]}]})");
     r.tw.touch_down(1, r.on());
     r.tw.step(4);
     r.tw.object("Cover").set_active(true);
+    r.tw.step(5);
     r.tw.touch_up(1);
     r.tw.step(5);
-    EXPECT_EQ(r.count("message", "up"), 1);
+    EXPECT_EQ(r.count("message", "up"), 0);
+    EXPECT_EQ(r.count("sound", "sounds/b.wav"), 1) << "the slide-off sound";
 }
 
 TEST(TouchButtonTest, TwoTouchesBeginningInOneFrame) {
