@@ -135,5 +135,4 @@ Opacity AlphaMask::at(Vec2 uv) const {
     return cells[static_cast<std::size_t>(y * width + x)] ? Opacity::opaque : Opacity::clear;
 }
 
-
 } // namespace engine

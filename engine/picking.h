@@ -30,10 +30,10 @@ class Sprite;
 
 struct DrawKey {
     std::int64_t layer = 0;
-    std::int64_t order = 0;       // the canvas's order, or the free sprite's own
-    std::uint32_t in_canvas = 0;  // 1 on a canvas
-    std::int64_t sub = 0;         // the sprite's order within its canvas
-    std::uint32_t tree = 0;       // the picture's place in tree order
+    std::int64_t order = 0;      // the canvas's order, or the free sprite's own
+    std::uint32_t in_canvas = 0; // 1 on a canvas
+    std::int64_t sub = 0;        // the sprite's order within its canvas
+    std::uint32_t tree = 0;      // the picture's place in tree order
     auto operator<=>(const DrawKey&) const = default;
 };
 
@@ -45,9 +45,9 @@ inline constexpr DrawKey under_everything{std::numeric_limits<std::int64_t>::min
 
 // One collider under a pointer.
 struct PickHit {
-    float distance = 0;  // along the ray
-    DrawKey rank;        // its own picture's key (under_everything without one)
-    bool drawn = false;  // its picture is drawn under the finger
+    float distance = 0; // along the ray
+    DrawKey rank;       // its own picture's key (under_everything without one)
+    bool drawn = false; // its picture is drawn under the finger
 };
 // The index of the hit the touch goes to, none for no hits: of the drawn ones the one on top;
 // without any, the nearest, and of those met at one distance the one on top.

@@ -1,11 +1,12 @@
 // How the room answers a child's finger on its items, by listening and never by taking part:
 //
 //   item_feedback         on a placed item: it listens to the item's Drag notifications. Taken
-//                         up, the item lifts (a little larger, its shadow shown, drawn above every
-//                         placed item while it is held) with a soft pick-up sound; let go, it
-//                         settles back into its layer, the newest there (a pick-up counts on the
-//                         shared counter), with a drop sound after a drag. On an item that answers a tap (tap_reaction) the pick-up sound
-//                         waits until the finger has travelled: a tap plays the reaction alone.
+//                         up, the item lifts (a little larger, its shadow shown, drawn above
+//                         everything of the room while it is held) with a soft pick-up sound;
+//                         let go, it settles back into its layer, the newest there (a pick-up
+//                         counts on the shared counter), with a drop sound after a drag. On an
+//                         item that answers a tap (tap_reaction) the pick-up sound waits until
+//                         the finger has travelled: a tap plays the reaction alone.
 //                         pop() is the short grow-in of an item that has just been placed.
 //   item_button_feedback  on an item button: it listens to the button's completed presses and
 //                         reads the spawner's answer. An accepted press pops the item that the

@@ -2,9 +2,10 @@
 //
 // Every frame an enabled button polls the touches that began and a mouse-down and asks the world
 // whether a touch there goes to its object (World::target_at: its collider under the finger, and
-// nothing drawn over it there that takes touches; the same question while the press is held). A press runs coHandleButtonPress: the button scales up while held, swaps
-// its sprite picture, plays its sounds, sends `TouchDown` when the press begins and `TouchUp` when
-// the pointer is released over it, and fires its four listener events.
+// nothing drawn over it there that takes touches; the same question while the press is held). A
+// press runs coHandleButtonPress: the button scales up while held, swaps its sprite picture, plays
+// its sounds, sends `TouchDown` when the press begins and `TouchUp` when the pointer is released
+// over it, and fires its four listener events.
 //
 // There are kinds with the same behaviour: the general `TouchButton` and one owner kind per owner
 // (the category grid and each category's strip, one per row of game/categories.h). Each kind is a

@@ -181,9 +181,10 @@ TEST(RoomLayers, WallThingsUnderFloorCoveringsUnderStandingThingsUnderTheDoll) {
         for (const Object* item : t.object(std::string(category) + " Items").children()) {
             const std::string& image = item->get<Sprite>()->frame()->image;
             // The template comes before its copies, which carry its name with " (copy)".
-            rank_of_image.emplace(image, hanging.count(item->name()) || image.find(on_shelf) != std::string::npos ? 0
-                                         : lying.count(item->name())                                        ? 1
-                                                                                                            : 2);
+            rank_of_image.emplace(image,
+                                  hanging.count(item->name()) || image.find(on_shelf) != std::string::npos ? 0
+                                  : lying.count(item->name())                                              ? 1
+                                                              : 2);
         }
     for (const Object* doll : t.object("Dolls").children())
         rank_of_image[doll->get<Sprite>()->frame()->image] = 3;
