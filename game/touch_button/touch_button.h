@@ -144,6 +144,8 @@ class TouchButtonCore : public engine::Component {
     // cancelled touch leaves the touch list a frame later, and would then pass for a release.
     void watch_for_cancel();
 
+    // Whether the running press's pointer has been let go, so that a new press may take over.
+    bool let_go() const;
     // Whether this button's running press holds the object (see object_held).
     bool holds() const { return press_ != 0 && !slid_off_; }
     // Ends the presses on this object that have slid off: a new press takes the object over.
@@ -155,6 +157,8 @@ class TouchButtonCore : public engine::Component {
     std::uint32_t last_press_ = 0;
     bool slid_off_ = false;
     int press_finger_ = -1;
+    bool taking_over_ = false; // the press about to start takes over from a quick tap
+    engine::Vec3 rest_scale_;  // the scale before the running press
     bool cancel_seen_ = false;
 };
 

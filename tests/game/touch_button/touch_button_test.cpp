@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -758,4 +759,46 @@ TEST(TouchButtonTest, ListenersRunInOrderAndCanBeRemoved) {
         r.tw.step(30);
     }
     EXPECT_EQ(order, "abcbc");
+}
+
+TEST(TouchButtonTest, EveryQuickTapIsAnsweredAtOnceAndCompletesOnce) {
+    // Ten taps in a second, by one finger, by the mouse, and by two fingers in turn: a tap that
+    // lands while the press before it is still shrinking back or holding its pressed picture takes
+    // the button over. Every tap squishes the button within a few frames and completes once: its
+    // down and pressed sounds, one TouchDown and one TouchUp. The scale never creeps up.
+    struct Case {
+        const char* name;
+        int gap; // frames between a lift and the next press
+    } cases[] = {
+        {"a press during the hold", 6}, {"a press during the shrink", 1}, {"a press in the next frame", 0}};
+    for (const Case& c : cases) {
+        for (int pointer : {0, 1, 2}) { // mouse, one finger, two fingers in turn
+            SCOPED_TRACE(std::string(c.name) + (pointer == 0   ? ", mouse"
+                                                : pointer == 1 ? ", finger"
+                                                               : ", two fingers"));
+            Rig r(wired);
+            float largest = 0;
+            for (int tap = 0; tap < 10; ++tap) {
+                const std::int64_t finger = pointer == 2 ? 1 + tap % 2 : 1;
+                pointer == 0 ? r.tw.mouse_down(r.on()) : r.tw.touch_down(finger, r.on());
+                float grown = 0;
+                for (int f = 0; f < 3; ++f) {
+                    r.tw.step();
+                    grown = std::max(grown, r.scale());
+                }
+                EXPECT_GT(grown, 1.03f) << "tap " << tap << " squishes at once";
+                largest = std::max(largest, grown);
+                pointer == 0 ? r.tw.mouse_up() : r.tw.touch_up(finger);
+                r.tw.step(1 + c.gap);
+            }
+            r.tw.run_for(1);
+            EXPECT_EQ(r.count("message", "down"), 10);
+            EXPECT_EQ(r.count("message", "up"), 10);
+            EXPECT_EQ(r.count("sound", "sounds/a.wav"), 10);
+            EXPECT_EQ(r.count("sound", "sounds/c.wav"), 10);
+            EXPECT_LE(largest, 1.1f + 1e-4f);
+            EXPECT_NEAR(r.scale(), 1, 1e-5);
+            EXPECT_FALSE(r.tb().buttonDown);
+        }
+    }
 }
