@@ -97,10 +97,26 @@ void World::frame(double game_dt, double real_dt) {
     scheduler_.resume_due();
     // 8. tweens
     tweens_->advance(delta_);
-    // 9. draw (not once the window is closing: nobody would see it, and the exit waits for it)
-    if (drawing_ && !quit_) backend_.draw(draw_list());
+    // 9. draw (not once the window is closing: nobody would see it, and the exit waits for it),
+    // and only what shows something new: a still screen costs no drawing
+    still_ = false;
+    if (drawing_ && !quit_) {
+        std::vector<DrawItem> list = draw_list();
+        still_ = shown_.same(list);
+        if (!still_ || backend_.needs_redraw()) {
+            backend_.draw(list);
+            shown_.keep(list);
+        }
+    }
     // 10. end
     finish_destroys();
+}
+
+double World::idle_for() const {
+    if (!still_ || requested_ || !setup_queue_.empty() || !destroy_queue_.empty() || tweens_->running() > 0 ||
+        backend_.busy())
+        return 0;
+    return scheduler_.next_due();
 }
 
 void World::switch_scene() {
