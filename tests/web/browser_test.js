@@ -188,7 +188,8 @@ async function promises(engine, game) {
       document.body.dispatchEvent(e);
       if (!e.defaultPrevented) out.push(`gestures: a ${type} on the page is left to the browser (not prevented)`);
     }
-    for (const el of [document.body, document.getElementById('canvas')]) {
+    // (user-select is not inherited: "auto" on an element inside takes its parent's value)
+    for (const el of [document.documentElement, document.body]) {
       const style = getComputedStyle(el);
       const select = style.userSelect || style.webkitUserSelect;
       if (select !== 'none') out.push(`gestures: a long press could select the page (user-select of <${el.tagName.toLowerCase()}> is "${select}")`);
