@@ -219,7 +219,12 @@ class World {
 
     std::vector<Component*> setup_queue_;
     std::vector<Object*> destroy_queue_;
-    std::map<int, Object*> captures_; // pointer id -> object it went down on
+    // Pointer id -> the object it went down on, and where the object last heard of it.
+    struct Capture {
+        Object* object;
+        Vec2 at;
+    };
+    std::map<int, Capture> captures_;
 
     std::vector<std::string> log_lines_;
     bool log_to_stderr_ = true;
