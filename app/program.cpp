@@ -2,7 +2,9 @@
 
 #include "app/build_list.h"
 #include "app/frame_stats.h"
+#include "app/output_file.h"
 #include "engine/assets.h"
+#include "engine/quoted.h"
 #include "game/platform/registration.h"
 
 #include <algorithm>
@@ -111,7 +113,8 @@ class SdlHost : public ScriptHost {
     SdlHost(engine::SdlBackend& backend, FrameTimer& timer) : backend_(backend), timer_(timer) {}
     void inject(const engine::InputEvent& e) override { backend_.inject(e); }
     bool screenshot(const std::string& file, std::string& error) override {
-        return backend_.screenshot(file, error);
+        error = output_problem(file);
+        return error.empty() && backend_.screenshot(file, error);
     }
     bool resize(int width, int height, std::string& error) override {
         return backend_.resize(width, height, error);
@@ -132,7 +135,7 @@ std::unique_ptr<Program> Program::start(const Options& options, std::string& err
         std::optional<std::string> text;
         if (fs::is_regular_file(options.script, ec)) text = engine::read_file(options.script);
         if (!text) {
-            error = "cannot read script \"" + options.script + "\"" +
+            error = "cannot read script " + engine::quoted_name(options.script) +
                     (fs::is_directory(options.script, ec) ? ": it is a folder, not a file" : "");
             return nullptr;
         }
@@ -153,23 +156,27 @@ std::unique_ptr<Program> Program::start(const Options& options, std::string& err
     } else
         p->assets_ = options.assets;
     std::error_code ec;
-    // A folder or a list that links to itself reads as none (ELOOP sets ec, never throws).
-    if (!fs::is_regular_file(p->assets_ / "scenes/build.json", ec)) {
+    // A folder or a list that links to itself reads as none (ELOOP sets ec, never throws); one
+    // without the rights to read it is said as such.
+    fs::file_status list = fs::status(p->assets_ / "scenes/build.json", ec);
+    if (list.type() == fs::file_type::none && ec != std::errc::too_many_symbolic_link_levels) {
+        error = "cannot read the assets folder " + engine::quoted_name(p->assets_.string()) +
+                ": scenes/build.json: " + ec.message();
+        return nullptr;
+    }
+    if (!fs::is_regular_file(list)) {
         error = "no scenes/build.json in the assets folder \"" + p->assets_.string() +
                 "\" (set it with --assets DIR)";
         return nullptr;
     }
-    if (!options.trace.empty()) {
-        p->trace_file_.open(options.trace);
-        if (!p->trace_file_) {
-            error = "cannot write trace file \"" + options.trace + "\"";
-            return nullptr;
-        }
-    }
-    if (!options.log.empty()) {
-        p->log_file_.open(options.log);
-        if (!p->log_file_) {
-            error = "cannot write log file \"" + options.log + "\"";
+    for (auto [file, name, what] : {std::tuple{&p->trace_file_, &options.trace, "trace"},
+                                    std::tuple{&p->log_file_, &options.log, "log"}}) {
+        if (name->empty()) continue;
+        std::string why = output_problem(*name);
+        if (why.empty()) file->open(*name);
+        if (!why.empty() || !*file) {
+            error = std::string("cannot write ") + what + " file " + engine::quoted_name(*name) +
+                    (why.empty() ? "" : ": " + why);
             return nullptr;
         }
     }
@@ -254,7 +261,8 @@ int Program::finish(int status) {
         if (!file->is_open()) continue;
         file->close();
         if (file->fail()) {
-            std::cerr << "dollroom: could not write " << what << " file \"" << printable(*name) << "\"\n";
+            std::cerr << "dollroom: could not write " << what << " file "
+                      << printable(engine::quoted_name(*name)) << "\n";
             status = 2;
         }
     }

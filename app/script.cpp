@@ -1,8 +1,11 @@
 #include "app/script.h"
 
 #include "app/number.h"
+#include "app/options.h"
+#include "app/output_file.h"
 
 #include "engine/camera.h"
+#include "engine/quoted.h"
 #include "engine/sprite.h"
 
 #include <algorithm>
@@ -95,7 +98,7 @@ std::string strip_comment(std::string_view line) {
 }
 
 std::string in_quotes(std::string_view s) {
-    return "\"" + printable(s) + "\"";
+    return printable(engine::quoted_name(s));
 }
 
 std::string num(double v) {
@@ -191,8 +194,8 @@ std::string parse_line(std::string_view line, Command& c) {
         auto x = rest.find('x');
         double w = 0, h = 0;
         if (x == std::string_view::npos || !number(rest.substr(0, x), w) || !number(rest.substr(x + 1), h) ||
-            w != std::floor(w) || h != std::floor(h) || w < 64 || h < 64 || w > 16384 || h > 16384)
-            return "resize needs WIDTHxHEIGHT in pixels (64 to 16384 each)";
+            !window_size_ok(w, h))
+            return "resize needs WIDTHxHEIGHT in pixels " + window_size_rule;
         c.values = {w, h};
         return "";
     }
@@ -536,7 +539,7 @@ void ScriptRunner::frame() {
 
 void ScriptRunner::fail(const Command& c, const std::string& why) {
     ++failures_;
-    report_ << script_name_ << ":" << c.line << ": " << printable(c.text) << ": " << why << "\n";
+    report_ << script_name_ << ":" << c.line << ": " << printable(engine::cut(c.text)) << ": " << why << "\n";
 }
 
 std::optional<engine::Vec2> ScriptRunner::target(const Command& c) {
@@ -627,6 +630,10 @@ void ScriptRunner::run_one(const Command& c) {
         break;
     }
     case Kind::dump: {
+        if (std::string why = output_problem(c.path); !why.empty()) {
+            fail(c, "could not write " + in_quotes(c.path) + ": " + why);
+            break;
+        }
         std::ofstream out(c.path);
         if (out) out << world_.dump().dump(2) << "\n";
         if (!out) fail(c, "could not write " + in_quotes(c.path));
