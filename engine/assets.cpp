@@ -3,6 +3,7 @@
 #include "engine/quoted.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <limits>
 
@@ -13,6 +14,8 @@ std::string file_problem(const std::filesystem::path& root, const std::string& r
     const std::string quoted = engine::quoted_name(relative);
     fs::path p(relative);
     if (relative.empty()) return "an empty path names no file";
+    // The file calls would stop at it, and check or load a file other than the one named.
+    if (relative.find('\0') != std::string::npos) return "a path may not hold a NUL byte";
     if (p.has_root_path())
         return quoted + " is outside the assets folder (paths in data are relative to it, not absolute)";
     fs::path normal = p.lexically_normal();
@@ -56,6 +59,14 @@ std::optional<std::string> read_file(const std::filesystem::path& file) {
 }
 
 namespace {
+
+// Whether a picture's path names an SVG or a PNG file.
+bool picture_name(const std::string& path) {
+    std::string tail = path.substr(path.size() - std::min<std::size_t>(path.size(), 4));
+    for (char& c : tail)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".svg" || tail == ".png";
+}
 
 // Reads JSON as events and throws DataError at an object's key past max_keys.
 struct KeyCounter final : nlohmann::json_sax<Json> {
@@ -151,6 +162,9 @@ const SpriteCollection& Assets::collection(const std::string& path) {
                                       f["image"].get<std::string>(),
                                       {f["size"][0].get<float>(), f["size"][1].get<float>()}};
         if (std::string why = file_problem(root_, frame.image); !why.empty()) throw bad(key + ".image", why);
+        if (!picture_name(frame.image))
+            throw bad(key + ".image",
+                      quoted_name(frame.image) + ": a picture is an SVG or a PNG file (.svg, .png)");
         c->frames.push_back(std::move(frame));
     }
     if (c->frames.empty()) throw bad("frames", "a collection needs at least one frame");

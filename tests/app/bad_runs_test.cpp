@@ -142,6 +142,39 @@ std::string long_build_list(int count) {
     return s + "]}";
 }
 
+// The start-up background drawn from `name`, a file that holds `bytes`.
+std::function<void(const fs::path&)> background_from(std::string name, std::string bytes) {
+    return [name, bytes](const fs::path& a) {
+        write(a / name, bytes);
+        replace(a / "sprites/startup.json", R"("image": "art/startup/background.svg")",
+                R"("image": ")" + name + R"(")");
+    };
+}
+
+// Little-endian bytes of a number.
+std::string le(unsigned value, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i)
+        s += static_cast<char>((value >> (8 * i)) & 0xff);
+    return s;
+}
+
+// Headers that claim a picture 16000 pixels a side, each of a format the decoder knows by its bytes.
+const std::string huge_gif = "GIF89a" + le(16000, 2) + le(16000, 2) + std::string("\x80\0\0", 3) +
+                             std::string(6, '\0') + "," + le(0, 4) + le(16000, 2) + le(16000, 2) +
+                             std::string("\0\x02\x02\x44\x01\0;", 8);
+const std::string huge_bmp = "BM" + le(0, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(16000, 4) +
+                             le(16000, 4) + le(1, 2) + le(32, 2) + le(0, 4) + le(0, 4) +
+                             std::string(16, '\0');
+const std::string huge_svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="16000" height="16000">)"
+                             R"(<rect width="16000" height="16000" fill="#f8c"/></svg>)";
+// A whole PNG of one pixel.
+const std::string tiny_png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89"
+                           "\0\0\0\x0aIDATx\x9c"
+                           "c\0\x01\0\0\x05\0\x01\x0d\x0a\x2d\xb4\0\0\0\0IEND\xae\x42\x60\x82",
+                           67);
+const char* const no_png_or_svg = "could not be drawn: it holds neither a PNG nor an SVG picture";
+
 // One component of the start-up scene with `count` keys more.
 std::function<void(const fs::path&)> component_with_keys(int count) {
     return [count](const fs::path& a) {
@@ -313,6 +346,28 @@ const BadData bad_data[] = {
     {"sounds_folder_cannot_be_read",
      [](const fs::path& a) { fs::permissions(a / "sounds", fs::perms::none); }, 2,
      R"("sounds/pop.wav" cannot be read: Permission denied)", true},
+    {"gif_under_a_png_name", background_from("art/big.png", huge_gif), 0,
+     std::string(R"(image "art/big.png" )") + no_png_or_svg + " (it begins \"GIF89a"},
+    {"bmp_under_a_png_name", background_from("art/big.png", huge_bmp), 0,
+     std::string(R"(image "art/big.png" )") + no_png_or_svg + " (it begins \"BM"},
+    {"svg_under_a_png_name", background_from("art/big.png", huge_svg), 0,
+     R"(image "art/big.png" could not be drawn: it holds an SVG picture, not a PNG)"},
+    {"png_under_an_svg_name", background_from("art/icon.svg", tiny_png), 0,
+     R"(image "art/icon.svg" could not be drawn: it holds a PNG picture, not an SVG)"},
+    {"tga_name", background_from("art/big.tga", huge_bmp), 2,
+     R"(key "frames[0].image": "art/big.tga": a picture is an SVG or a PNG file)"},
+    {"escaped_nul_in_a_picture_name",
+     [](const fs::path& a) {
+         replace(a / "sprites/startup.json", R"("image": "art/startup/background.svg")",
+                 R"("image": "art/startup/background.svg\u0000.png")");
+     },
+     2, R"(key "frames[0].image": a path may not hold a NUL byte)"},
+    {"escaped_nul_in_a_sound_name",
+     [](const fs::path& a) {
+         replace(a / "scenes/main.json", R"("clip": "sounds/pop.wav")",
+                 R"("clip": "sounds/pop.wav\u0000.ogg")");
+     },
+     2, R"(a path may not hold a NUL byte)"},
     {"dots_that_stay_inside_are_fine",
      [](const fs::path& a) {
          replace(a / "scenes/main.json", R"("collection": "sprites/main.json")",
