@@ -137,7 +137,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # names (packaging/cpack_options.cmake works that out when the archive is made).
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME dollroom-${PROJECT_VERSION})
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/tmp/" "/node_modules/" "\\\\.swp$")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git(/|$)") # a folder, or a worktree's file
 # Read by cpack when it runs: SOURCE_DATE_EPOCH from the last commit when it is not set, and the
 # source archive's file list.
 set(CPACK_PROJECT_CONFIG_FILE ${packaging}/cpack_options.cmake)

@@ -11,17 +11,27 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 
 # The source archive holds what git knows of the tree: what git does not track is left out by
-# name (build folders, node_modules/, anything not added), besides the fixed patterns.
+# name (build folders, node_modules/, anything not added). Outside a git checkout, what
+# .gitignore names is left out.
 if(CPACK_INSTALLED_DIRECTORIES AND CPACK_GENERATOR STREQUAL "TXZ")
+  set(CPACK_PACKAGING_INSTALL_PREFIX "") # the package's /usr is not the archive's
+  # dollroom_ignore(PATH): leaves out PATH (relative to the tree) and everything below it.
+  function(dollroom_ignore path)
+    string(REGEX REPLACE "/$" "" path "${CPACK_DOLLROOM_SOURCE_DIR}/${path}")
+    string(REGEX REPLACE "([][.*+?^$()|])" "\\\\\\1" path "${path}")
+    set(CPACK_IGNORE_FILES ${CPACK_IGNORE_FILES} "^${path}(/|$)" PARENT_SCOPE)
+  endfunction()
   execute_process(COMMAND git -C "${CPACK_DOLLROOM_SOURCE_DIR}" -c core.quotepath=off
       ls-files --others --directory
     OUTPUT_VARIABLE untracked OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
   if(NOT failed)
     string(REPLACE "\n" ";" untracked "${untracked}")
     foreach(path ${untracked})
-      string(REGEX REPLACE "/$" "" path "${CPACK_DOLLROOM_SOURCE_DIR}/${path}")
-      string(REGEX REPLACE "([][.*+?^$()|])" "\\\\\\1" path "${path}")
-      list(APPEND CPACK_IGNORE_FILES "^${path}(/|$)")
+      dollroom_ignore("${path}")
     endforeach()
+  else()
+    dollroom_ignore(build)
+    dollroom_ignore(tmp)
+    list(APPEND CPACK_IGNORE_FILES "/node_modules/" "\\.swp$")
   endif()
 endif()
