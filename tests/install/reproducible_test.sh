@@ -23,6 +23,14 @@ if [ -z "$first" ]; then
   $skip && echo "reproducible_test: no package in $release (./play --package makes it)" && exit 77
   fail "no dollroom_*.deb in $release"
 fi
+# A package of another commit would differ for that alone: its files bear the commit's time.
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || true)}
+if [ -n "$epoch" ]; then
+  made=$(TZ=UTC dpkg-deb -c "$first" | awk 'NR == 1 {print $4, $5}')
+  expected=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M')
+  [ "$made" = "$expected" ] ||
+    fail "$first bears the time $made, not the last commit's $expected: it is of another commit (./play --package makes it again)"
+fi
 second_dir=$source_dir/build/reproducible
 rm -rf "$second_dir"
 trap 'rm -rf "$second_dir"' EXIT
