@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -217,33 +219,21 @@ template <class T> struct ComponentInfo : ComponentInfoBase {
     }
     // A number field that scene data may give only from `least` to `most`.
     template <class V> ComponentInfo& field(std::string field_name, V T::*member, double least, double most) {
-        struct F : FieldBase {
-            V T::*m;
-            double least, most;
-            void load(Component& c, const Json& j, LoadContext& ctx) const override {
-                if constexpr (std::is_same_v<V, float>)
-                    static_cast<T&>(c).*m = data_number(j, least, most);
-                else
-                    FieldTraits<V>::load(j, static_cast<T&>(c).*m, ctx);
-            }
-            Json dump(const Component& c) const override {
-                return FieldTraits<V>::dump(static_cast<const T&>(c).*m);
-            }
-            void copy(const Component& from, Component& to, const CopyMap& map) const override {
-                auto& src = static_cast<const T&>(from).*m;
-                auto& dst = static_cast<T&>(to).*m;
-                if constexpr (std::is_pointer_v<V> && !std::is_const_v<std::remove_pointer_t<V>>)
-                    FieldTraits<V>::copy(src, dst, map);
-                else
-                    dst = src;
-            }
-        };
-        auto f = std::make_unique<F>();
-        f->name = std::move(field_name);
-        f->m = member;
-        f->least = least;
-        f->most = most;
-        fields.push_back(std::move(f));
+        return add_field<V>(
+            std::move(field_name), [member](auto& c) -> auto& { return c.*member; }, least, most);
+    }
+    // Element `index` of an array member, as a field of its own.
+    template <class V, std::size_t N>
+    ComponentInfo& element(std::string field_name, std::array<V, N> T::*member, std::size_t index) {
+        return add_field<V>(
+            std::move(field_name), [ member, index ](auto& c) -> auto& { return (c.*member)[index]; },
+            -max_data_number, max_data_number);
+    }
+    // A numbered run of fields over an array member: `prefix` with 1 ... N for elements 0 ... N-1.
+    template <class V, std::size_t N>
+    ComponentInfo& run(const std::string& prefix, std::array<V, N> T::*member) {
+        for (std::size_t i = 0; i < N; ++i)
+            element(prefix + std::to_string(i + 1), member, i);
         return *this;
     }
 
@@ -278,11 +268,57 @@ template <class T> struct ComponentInfo : ComponentInfoBase {
         return *this;
     }
 
+    // A handler without an argument that calls fn(number): one function answering several names.
+    ComponentInfo& handler(std::string handler_name, void (T::*fn)(int), int number) {
+        handlers.push_back(
+            {std::move(handler_name), false,
+             [fn, number](Component& c, std::optional<std::int32_t>) { (static_cast<T&>(c).*fn)(number); }});
+        return *this;
+    }
+    // A numbered run of such handlers: `prefix` with 1 ... count, each calling fn with its number.
+    ComponentInfo& handler_run(const std::string& prefix, void (T::*fn)(int), int count) {
+        for (int k = 1; k <= count; ++k)
+            handler(prefix + std::to_string(k), fn, k);
+        return *this;
+    }
+
     ComponentInfo& load_key(std::string key, std::function<void(T&, const Json&, LoadContext&)> hook) {
         load_keys.emplace_back(std::move(key),
                                [hook = std::move(hook)](Component& c, const Json& j, LoadContext& ctx) {
                                    hook(static_cast<T&>(c), j, ctx);
                                });
+        return *this;
+    }
+
+  private:
+    // A field whose value `access(component)` reaches (for a T& and for a const T&).
+    template <class V, class Access>
+    ComponentInfo& add_field(std::string field_name, Access access, double least, double most) {
+        struct F : FieldBase {
+            Access at;
+            double least, most;
+            F(Access a, double l, double m) : at(a), least(l), most(m) {}
+            void load(Component& c, const Json& j, LoadContext& ctx) const override {
+                if constexpr (std::is_same_v<V, float>)
+                    at(static_cast<T&>(c)) = data_number(j, least, most);
+                else
+                    FieldTraits<V>::load(j, at(static_cast<T&>(c)), ctx);
+            }
+            Json dump(const Component& c) const override {
+                return FieldTraits<V>::dump(at(static_cast<const T&>(c)));
+            }
+            void copy(const Component& from, Component& to, const CopyMap& map) const override {
+                auto& src = at(static_cast<const T&>(from));
+                auto& dst = at(static_cast<T&>(to));
+                if constexpr (std::is_pointer_v<V> && !std::is_const_v<std::remove_pointer_t<V>>)
+                    FieldTraits<V>::copy(src, dst, map);
+                else
+                    dst = src;
+            }
+        };
+        auto f = std::make_unique<F>(access, least, most);
+        f->name = std::move(field_name);
+        fields.push_back(std::move(f));
         return *this;
     }
 };

@@ -13,7 +13,9 @@ item buttons, arrows) is built from them by the functions below, one function pe
 object, so a new component for every item template goes into `item_template_components` and a
 new object of the scene into `scene`.
 
-The page distances of the rows are the strip controllers' own, read from their C++ sources.
+The categories themselves (their order, the names the scene data uses for their strips, arrows
+and handlers, the page distances of the rows) are the game's table, game/categories.json, which
+the build also turns into a C++ header.
 The output is plain scene data: the game reads only the JSON and SVG files, never this script.
 """
 
@@ -300,51 +302,68 @@ SWATCH_PICTURE = 1.3      # a wallpaper's or floor's swatch
 TILE = 1.5                # the tile picture and the category pictures, in their own units
 BAR_END_REACH = 4.3       # how far a bar end's panel reaches from its centre towards the slots
 
-# Strip controllers and the arrow components that page them, in the order of the arrows.
-STRIP_CONTROLS = {
-    "Kitchen": ("Kitchen_items_buttons", "Kitchen_items_buttons_TouchButton1",
-                "Kitchen_items_scroll"),
-    "Furniture": ("Furniture_items_buttons", "Furniture_items_buttons_TouchButton2",
-                  "Furniture_items_buttons_scroll"),
-    "Decoration": ("Decoration_items_buttons", "Decoration_items_buttons_TouchButton",
-                   "Decoration_items_buttons_scroll"),
-    "Washroom": ("Washroom_items_buttons", "Washroom_items_buttons_TouchButton",
-                 "Washroom_items_buttons_scroll"),
-    "Classroom": ("Classroom_items_buttons", "Classroom_items_buttons_TouchButton",
-                  "Classroom_items_buttons_scroll"),
-    "Room Texture": ("Room_texture_items_buttons", "Room_texture_items_buttons_TouchButton",
-                     "Room_texture_items_buttons_scroll"),
-    "Floor Texture": ("Floor_texture_items_buttons", "Floor_texture_buttons_TouchButton",
-                      "Floor_textures_items_btn_scroll"),
-}
-STRIP_ORDER = ["Kitchen", "Furniture", "Decoration", "Washroom", "Classroom",
-               "Room Texture", "Floor Texture"]
+# The categories, in the order of the category row and of the arrows' kinds: the game's own table
+# (game/categories.json), which the build also turns into a C++ header, so that the scene and the
+# code cannot drift apart. A row gives the names the scene data uses for the category: its strip
+# controller, the arrows' kind and the paging handler, the grid's field and handler, the row a
+# strip moves (the kitchen's buttons sit one level down, in a row of their own) and the paging
+# distance. The items of each category and the wallpapers and floors are the tables above.
+CATEGORY_TABLE = ASSETS.parent / "game" / "categories.json"
+
+
+def read_category_table():
+    table = json.loads(CATEGORY_TABLE.read_text(encoding="utf-8"))
+    rows = table["categories"]
+    for row in rows:
+        for key in ("name", "strip", "grid_field", "open", "sound", "arrow_kind", "paging",
+                    "paged_row", "second_page_x", "click_log"):
+            if key not in row:
+                raise SystemExit(f"{CATEGORY_TABLE}: row {row.get('name')!r} has no {key!r}")
+    return table, {row["name"]: row for row in rows}
+
+
+CATEGORY_TABLE_DATA, CATEGORY_ROWS = read_category_table()
+STRIP_ORDER = list(CATEGORY_ROWS)
+ITEM_COUNT = CATEGORY_TABLE_DATA["item_count"]
 
 # Paging moves a row by a fixed distance in its own units: 585 on the kitchen strip, 465 on the
 # other strips, 120 on the category row. The scale of each row makes that one page: six buttons
 # on a strip (eleven items: pages of six and five), one button on the category row (seven
-# categories, six at a time). The distances are the controllers' own, read from their sources so
-# that the two cannot drift apart.
-GAME = ASSETS.parent / "game" / "decoration"
+# categories, six at a time). A strip that moves a row of its own (the kitchen's) stands alone
+# with its own distance; the others share the "Strips" group and so one distance.
 
 
-def page_distances():
-    """(kitchen strip, other strips, category row): the second-page x of each, negated."""
-    strips_h = GAME / "item_strips.h"
-    rows = dict(re.findall(r'StripRow row\{"(\w+)", (?:"\w+"|nullptr), (-?[\d.]+)',
-                           strips_h.read_text(encoding="utf-8")))
-    others = {-float(x) for name, x in rows.items() if name != STRIP_CONTROLS["Kitchen"][2]}
-    if len(rows) != len(STRIP_CONTROLS) or len(others) != 1:
-        raise SystemExit(f"{strips_h}: expected seven StripRow rows, six of them with one page "
-                         f"distance; found {rows}")
-    grid_cpp = GAME / "main_grid_scroll.cpp"
-    m = re.search(r"grid_second_page_x = (-?[\d.]+);", grid_cpp.read_text(encoding="utf-8"))
-    if not m:
-        raise SystemExit(f"{grid_cpp}: no grid_second_page_x")
-    return -float(rows[STRIP_CONTROLS["Kitchen"][2]]), others.pop(), -float(m.group(1))
+def page_distance(name):
+    return -float(CATEGORY_ROWS[name]["second_page_x"])
 
 
-KITCHEN_PAGE, STRIP_PAGE, ROW_PAGE = page_distances()
+def strip_page():
+    """The one page distance of the strips in the "Strips" group."""
+    others = {page_distance(n) for n in STRIP_ORDER if not CATEGORY_ROWS[n]["paged_row"]}
+    if len(others) != 1:
+        raise SystemExit(f"{CATEGORY_TABLE}: the strips without a paged_row must share one "
+                         f"second_page_x; found {sorted(others)}")
+    return others.pop()
+
+
+STRIP_PAGE = strip_page()
+
+
+def check_categories():
+    """Every row of the table has its items here, and every category here has a row."""
+    here = {c.name: len(c.items) for c in OBJECT_CATEGORIES}
+    here.update({k.category: len(k.textures) for k in TEXTURE_KINDS})
+    if set(here) != set(STRIP_ORDER):
+        raise SystemExit(f"{CATEGORY_TABLE}: rows {sorted(set(STRIP_ORDER) - set(here))} have no "
+                         f"items here; categories {sorted(set(here) - set(STRIP_ORDER))} no row")
+    for name, count in here.items():
+        if count > ITEM_COUNT:
+            raise SystemExit(f"{name}: {count} items, more than the item_count of "
+                             f"{CATEGORY_TABLE} ({ITEM_COUNT})")
+
+
+check_categories()
+ROW_PAGE = -float(CATEGORY_TABLE_DATA["grid_second_page_x"])
 
 
 def sprite(collection, name, order):
@@ -553,17 +572,26 @@ def item_buttons(category_name, page):
             for k, p in enumerate(strip_pictures(category_name), 1)]
 
 
-def kitchen_strip():
-    scale = row_scale(KITCHEN_PAGE, PAGE_SLOTS)
-    return {
-        "name": "Kitchen Strip",
-        "active": False,
-        "position": [BAR_X, BAR_Y, -1],
-        "scale": [scale, scale, 1],
-        "components": [{"type": STRIP_CONTROLS["Kitchen"][0]}],
-        "children": [{"name": "Kitchen_items_scroll_grid", "position": [0, 0, 0],
-                      "children": item_buttons("Kitchen", KITCHEN_PAGE)}],
-    }
+def standalone_strips():
+    """The strips that move a row of their own: each at the top of the scene, its buttons one
+    level down."""
+    out = []
+    for name in STRIP_ORDER:
+        row = CATEGORY_ROWS[name]
+        if not row["paged_row"]:
+            continue
+        page = page_distance(name)
+        scale = row_scale(page, PAGE_SLOTS)
+        out.append({
+            "name": f"{name} Strip",
+            "active": False,
+            "position": [BAR_X, BAR_Y, -1],
+            "scale": [scale, scale, 1],
+            "components": [{"type": row["strip"]}],
+            "children": [{"name": row["paged_row"], "position": [0, 0, 0],
+                          "children": item_buttons(name, page)}],
+        })
+    return out
 
 
 def other_strips():
@@ -573,33 +601,23 @@ def other_strips():
         "position": [BAR_X, BAR_Y, -1],
         "scale": [scale, scale, 1],
         "children": [{"name": f"{name} Strip", "active": False, "position": [0, 0, 0],
-                      "components": [{"type": STRIP_CONTROLS[name][0]}],
+                      "components": [{"type": CATEGORY_ROWS[name]["strip"]}],
                       "children": item_buttons(name, STRIP_PAGE)}
-                     for name in STRIP_ORDER[1:]],
+                     for name in STRIP_ORDER if not CATEGORY_ROWS[name]["paged_row"]],
     }
 
 
 def strip_path(name):
-    return "Kitchen Strip" if name == "Kitchen" else f"Strips/{name} Strip"
+    return f"{name} Strip" if CATEGORY_ROWS[name]["paged_row"] else f"Strips/{name} Strip"
 
 
 def button_row_path(name):
     """The object that holds a strip's item buttons (the kitchen's sit one level down)."""
-    return strip_path(name) + ("/Kitchen_items_scroll_grid" if name == "Kitchen" else "")
+    paged_row = CATEGORY_ROWS[name]["paged_row"]
+    return strip_path(name) + (f"/{paged_row}" if paged_row else "")
 
 
 # ---- the bar: category row, arrows, home ----
-
-CATEGORY_MESSAGES = {
-    "Kitchen": "click_on_Kitchen_main_button",
-    "Furniture": "click_on_Furniture_main_button",
-    "Decoration": "click_on_Decoration_main_button",
-    "Washroom": "click_on_Washroom_main_button",
-    "Classroom": "click_on_Classroom_main_button",
-    "Room Texture": "click_on_Room_texture_main_button",
-    "Floor Texture": "click_on_Floor_texturee_main_button",
-}
-
 
 def main_grid():
     scale = row_scale(ROW_PAGE, 1)
@@ -612,7 +630,7 @@ def main_grid():
             sprite("sprites/categories.json", name.lower().replace(" ", "_"), 100002),
             box(TILE, TILE),
             {"type": "TouchButton", "targetObject": "Grid Controller",
-             "TouchUp": CATEGORY_MESSAGES[name]},
+             "TouchUp": CATEGORY_ROWS[name]["open"]},
         ],
     } for k, name in enumerate(STRIP_ORDER)]
     return {"name": "main grid", "position": [BAR_X, BAR_Y, -1],
@@ -622,15 +640,10 @@ def main_grid():
 
 
 def grid_controller():
+    strips = {CATEGORY_ROWS[n]["grid_field"]: strip_path(n) for n in STRIP_ORDER}
     return {"name": "Grid Controller", "components": [{
         "type": "main_grid_scroll",
-        "Kitchen_items_buttons": strip_path("Kitchen"),
-        "Furniture_items_buttons": strip_path("Furniture"),
-        "Decoration_items_buttons": strip_path("Decoration"),
-        "Washroom_items_buttons": strip_path("Washroom"),
-        "Classroom_items_buttons": strip_path("Classroom"),
-        "Room_textures_itemss_buttons": strip_path("Room Texture"),
-        "Floor_texture_itemss_buttons": strip_path("Floor Texture"),
+        **strips,
         "main_grid_grid_off": "main grid",
         "next_button": "Next Arrow",
         "back_button": "Back Arrow",
@@ -655,7 +668,8 @@ def arrow(name, x, number, picture):
     components = [sprite("sprites/buttons.json", f"arrow_{picture}_up", 100006), box(1.5, 1.5),
                   paging("main_grid_scroll_TouchButton", "Grid Controller", "maingridscroll1",
                          True)]
-    components += [paging(STRIP_CONTROLS[n][1], strip_path(n), STRIP_CONTROLS[n][2], False)
+    components += [paging(CATEGORY_ROWS[n]["arrow_kind"], strip_path(n), CATEGORY_ROWS[n]["paging"],
+                          False)
                    for n in STRIP_ORDER]
     return {"name": name, "position": [x, BAR_Y, -1.5], "components": components}
 
@@ -782,7 +796,7 @@ def scene():
     objects += spawners()
     objects += dolls()
     objects += bar()
-    objects += [grid_controller(), main_grid(), kitchen_strip(), other_strips()]
+    objects += [grid_controller(), main_grid(), *standalone_strips(), other_strips()]
     objects += [arrow("Back Arrow", -ARROW_X, 1, "back"), arrow("Next Arrow", ARROW_X, 2, "next")]
     objects += [grid_home()]
     objects += corner_buttons()
@@ -903,9 +917,9 @@ def add_answers(objects):
             button["components"].append({"type": "item_button_feedback"})
 
     paged_row(find_object(objects, "main grid/main grid buttons"), ROW_PAGE)
-    paged_row(find_object(objects, button_row_path("Kitchen")), KITCHEN_PAGE)
-    for name in STRIP_ORDER[1:]:
-        paged_row(find_object(objects, strip_path(name)), STRIP_PAGE)
+    for name in STRIP_ORDER:
+        page = page_distance(name) if CATEGORY_ROWS[name]["paged_row"] else STRIP_PAGE
+        paged_row(find_object(objects, button_row_path(name)), page)
 
     w, h = doll_size()
     for k in range(1, 6):
@@ -1084,9 +1098,9 @@ def every_category_script():
 
 # ---- a child's walk through the room ----
 
-CATEGORY_SOUNDS = {"Kitchen": "click", "Furniture": "pop", "Decoration": "select",
-                   "Washroom": "click", "Classroom": "pop", "Room Texture": "select",
-                   "Floor Texture": "click"}
+# The grid's clicked_sound1 ... 3, which a category's row picks from.
+CLICK_SOUNDS = ["click", "pop", "select"]
+CATEGORY_SOUNDS = {n: CLICK_SOUNDS[CATEGORY_ROWS[n]["sound"] - 1] for n in STRIP_ORDER}
 PLACING_SOUNDS = ["pop", "select", "chime"]   # item k plays number (k - 1) mod 3
 WALK_SIZE = (640, 360)
 ROOM_INSIDE = window_room(*WALK_SIZE)

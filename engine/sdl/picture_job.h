@@ -5,6 +5,7 @@
 
 #include "engine/sdl/pictures.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,6 @@ struct PictureJob {
     SvgRoot root;
     int width = 0, height = 0; // an SVG's size in pixels when its root tag gives it (else 0)
     int bands = 1;
-    int left = 1; // tasks not yet done: the first, which reads the file, then each band
     SDL_Surface* surface = nullptr;
     std::string error;
     std::string refused; // why the file cannot be made into a picture
@@ -43,8 +43,11 @@ struct PictureJob {
     ~PictureJob();
 
     // Reads and checks the file, finds an SVG's size and decides the bands (the first task, before
-    // any band exists). The caller then sets `left` to `bands`, under whatever guards the job.
+    // any band exists); from then on a task is left for each band.
     void prepare(const BandPlan& plan);
+    // Tasks not yet done: the first, which reads the file, then each band. The job alone counts
+    // them (prepare() sets them, record() counts them down), on whichever thread runs its tasks.
+    int left() const { return left_.load(); }
 
     // One band (or the whole picture) made; safe on any thread, as bands write distinct rows of
     // the job's picture and nothing else of it.
@@ -56,8 +59,15 @@ struct PictureJob {
     Made make(int band) const;
     // Records a made band (the caller holds whatever guards the job); true when it was the last.
     bool record(Made m);
+    // The picture was made elsewhere (the browser's decoder) and put in `surface`: nothing is left.
+    void made_elsewhere() { left_ = 0; }
     // The finished picture, handed over with `error` set when there is none.
     SDL_Surface* hand_over(std::string& why);
+
+  private:
+    void cut(const BandPlan& plan);
+
+    std::atomic<int> left_{1};
 };
 
 // Makes pictures asked for later away from the thread that draws (the browser's own image decoder,
@@ -79,5 +89,12 @@ class PictureOffload {
 
 // The inline maker (pictures_inline.cpp), with an offload for what is made ahead or without one.
 std::unique_ptr<PictureMaker> make_inline_maker(std::string assets, std::unique_ptr<PictureOffload> offload);
+
+// Chosen by CMake, one file each. The maker of this build (PictureMaker::make):
+// pictures_threaded.cpp where there are threads (inline when given no workers), else
+// pictures_unthreaded.cpp. The offload for what is made ahead: pictures_browser.cpp in the browser,
+// else pictures_no_offload.cpp (none).
+std::unique_ptr<PictureMaker> make_build_maker(std::string assets, int workers);
+std::unique_ptr<PictureOffload> make_picture_offload();
 
 } // namespace engine

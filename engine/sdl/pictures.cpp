@@ -34,27 +34,6 @@
 
 namespace engine {
 
-// The two strategies: the inline one in every build (handing pictures made ahead to the browser's
-// own image decoder in a browser build), the threaded one where there are threads.
-#ifdef __EMSCRIPTEN__
-std::unique_ptr<PictureOffload> make_browser_offload();
-#else
-std::unique_ptr<PictureOffload> make_browser_offload() {
-    return nullptr;
-}
-#endif
-#if DOLLROOM_THREADS
-std::unique_ptr<PictureMaker> make_threaded_maker(std::string assets, int workers);
-int machine_workers();
-#else
-std::unique_ptr<PictureMaker> make_threaded_maker(std::string, int) {
-    return nullptr;
-}
-int machine_workers() {
-    return 0;
-}
-#endif
-
 namespace {
 
 // SDL_image's SVG loader keeps its parsed picture when a file parses to no size (a broken file):
@@ -231,6 +210,11 @@ PictureJob::~PictureJob() {
 }
 
 void PictureJob::prepare(const BandPlan& plan) {
+    cut(plan);
+    left_ = bands;
+}
+
+void PictureJob::cut(const BandPlan& plan) {
     if (key.size == 0) {
         refused = png_problem(file);
         return;
@@ -305,7 +289,7 @@ PictureJob::Made PictureJob::make(int band) const {
 bool PictureJob::record(Made m) {
     if (!m.ok && error.empty()) error = m.error.empty() ? "no picture" : m.error;
     if (bands == 1) surface = m.whole;
-    if (--left > 0) return false;
+    if (--left_ > 0) return false;
     if (!error.empty() && surface) {
         SDL_FreeSurface(surface);
         surface = nullptr;
@@ -328,13 +312,7 @@ std::unique_ptr<PictureMaker> PictureMaker::make(std::string assets, int workers
     // keeps every large block mapped on its own and handed back when freed.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-    if (workers > 0)
-        if (auto threaded = make_threaded_maker(assets, workers)) return threaded;
-    return make_inline_maker(std::move(assets), make_browser_offload());
-}
-
-int PictureMaker::default_workers() {
-    return machine_workers();
+    return make_build_maker(std::move(assets), workers);
 }
 
 } // namespace engine

@@ -5,7 +5,7 @@
 // they are. A picture is asked for with request() and collected with take(). Only surfaces are
 // made here: the thread that owns the renderer turns them into textures.
 //
-// Two makers share this contract, chosen in one place (PictureMaker::make):
+// Two makers share this contract, chosen by CMake (PictureMaker::make):
 // - the threaded one (desktop builds): requests start at once on worker threads, and a large SVG
 //   is cut into bands of rows made side by side, so a frame that needs new pictures waits for its
 //   slowest band rather than for every picture in turn;

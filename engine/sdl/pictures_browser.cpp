@@ -114,7 +114,7 @@ class BrowserOffload final : public PictureOffload {
 
 } // namespace
 
-std::unique_ptr<PictureOffload> make_browser_offload() {
+std::unique_ptr<PictureOffload> make_picture_offload() {
     return std::make_unique<BrowserOffload>();
 }
 

@@ -39,7 +39,7 @@ class InlineMaker final : public PictureMaker {
         jobs_.erase(it);
         if (e->away != Away::no) fetch(*e);
         if (!e->prepared) prepare(*e, {}); // one piece: a single pass over the file is quickest
-        while (e->job.left > 0)
+        while (e->job.left() > 0)
             e->job.record(e->job.make(e->next++));
         return e->job.hand_over(error);
     }
@@ -65,7 +65,7 @@ class InlineMaker final : public PictureMaker {
         // One step at least, so pictures come however little time is given.
         for (bool stepped = false; !queue_.empty() && (!stepped || spent() < seconds);) {
             auto it = jobs_.find(queue_.front());
-            if (it == jobs_.end() || it->second->job.left == 0) {
+            if (it == jobs_.end() || it->second->job.left() == 0) {
                 queue_.pop_front(); // taken already, or done
                 continue;
             }
@@ -99,7 +99,6 @@ class InlineMaker final : public PictureMaker {
 
     static void prepare(Entry& e, const BandPlan& plan) {
         e.job.prepare(plan);
-        e.job.left = e.job.bands;
         e.prepared = true;
     }
 
@@ -109,7 +108,7 @@ class InlineMaker final : public PictureMaker {
         if (e.away == Away::making && offload_->state(e.job) == PictureOffload::State::ready)
             e.away = Away::ready;
         if (e.away == Away::ready && offload_->fetch(e.job))
-            e.job.left = 0;
+            e.job.made_elsewhere();
         else if (e.away == Away::making)
             offload_->cancel(e.job);
         std::erase(offloaded_, e.job.key);

@@ -62,7 +62,7 @@ class ThreadedMaker final : public PictureMaker {
         auto it = jobs_.find(key);
         std::shared_ptr<PictureJob> job = it->second;
         jobs_.erase(it);
-        for (Task t; job->left > 0;) {
+        for (Task t; job->left() > 0;) {
             if (pop(job.get(), t)) {
                 lock.unlock();
                 run(std::move(t));
@@ -106,7 +106,6 @@ class ThreadedMaker final : public PictureMaker {
             if (job.bands > 1) {
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
-                    job.left = job.bands;
                     for (int b = job.bands - 1; b >= 1; --b)
                         (t.ahead ? later_ : now_).push_front({t.job, b, t.ahead});
                 }
@@ -168,11 +167,12 @@ class ThreadedMaker final : public PictureMaker {
 
 } // namespace
 
-std::unique_ptr<PictureMaker> make_threaded_maker(std::string assets, int workers) {
+std::unique_ptr<PictureMaker> make_build_maker(std::string assets, int workers) {
+    if (workers <= 0) return make_inline_maker(std::move(assets), make_picture_offload());
     return std::make_unique<ThreadedMaker>(std::move(assets), workers);
 }
 
-int machine_workers() {
+int PictureMaker::default_workers() {
     int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(cores - 1, 0, 4);
 }

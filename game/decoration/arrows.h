@@ -1,10 +1,13 @@
 // The two arrows shared by every view of the decoration screen.
 //
-// Each arrow object carries eight TouchButtons, one kind per view. Switching the arrows to a view
-// enables that view's kind on both arrows and disables the other seven, so a press reaches only
-// the paging handler of what is on screen. The switch is a step of the grid's handlers, not a
-// message of its own.
+// Each arrow object carries one TouchButton kind per view: the grid's and one per category.
+// Switching the arrows to a view enables that view's kind on both arrows and disables the others,
+// so a press reaches only the paging handler of what is on screen. The switch is a step of the
+// grid's handlers, not a message of its own.
 #pragma once
+
+#include <cstddef>
+#include <optional>
 
 namespace engine {
 class Object;
@@ -12,12 +15,14 @@ class Object;
 
 namespace game::decoration {
 
-// The views in the order the switch walks them.
-enum class View { grid, kitchen, washroom, furniture, decoration, classroom, room_texture, floor_texture };
+// A view of the screen: the grid (nullopt) or category k's strip (a row of game/categories.h).
+using View = std::optional<std::size_t>;
+inline constexpr View grid_view = std::nullopt;
 
-// For each view in order, sets its kind on `next`, then on `back`: on for `shown`, off for the
-// others. A null arrow throws engine::Fault at the step that needs it (steps before stay done). An
-// arrow without a button of some kind is passed over for that kind.
+// For each view in order (the grid, then the categories in the table's order), sets its kind on
+// `next`, then on `back`: on for `shown`, off for the others. A null arrow throws engine::Fault at
+// the step that needs it (steps before stay done), and so does an arrow without a button of the
+// kind.
 void switch_arrows(engine::Object* next, engine::Object* back, View shown);
 
 } // namespace game::decoration

@@ -7,6 +7,9 @@
 
 #include "engine/component.h"
 #include "engine/registry.h"
+#include "game/categories.h"
+
+#include <array>
 
 namespace engine {
 class AudioSource;
@@ -20,13 +23,8 @@ class main_grid_home_button final : public engine::Component {
 
     // Designer fields (scene data keys are the field names); all default to none.
     engine::Object* main_grid1 = nullptr; // the grid, shown
-    engine::Object* main_grid2 = nullptr; // main_grid2 … main_grid8: the strips, hidden in this order
-    engine::Object* main_grid3 = nullptr;
-    engine::Object* main_grid4 = nullptr;
-    engine::Object* main_grid5 = nullptr;
-    engine::Object* main_grid6 = nullptr;
-    engine::Object* main_grid7 = nullptr;
-    engine::Object* main_grid8 = nullptr;
+    // "main_grid2" ... : the strips, one per category in the table's order, hidden in this order.
+    std::array<engine::Object*, category_count> strips{};
     engine::Object* next_button = nullptr;
     engine::Object* back_button = nullptr;
     engine::AudioSource* button_clicked_sound = nullptr; // played only when coming back from a strip

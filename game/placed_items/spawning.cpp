@@ -15,29 +15,11 @@ namespace game::placed_items {
 
 namespace {
 
-template <class T>
-constexpr std::array<engine::Object * T::*, item_count> references = {
-    &T::item_prefab_1, &T::item_prefab_2,  &T::item_prefab_3, &T::item_prefab_4,
-    &T::item_prefab_5, &T::item_prefab_6,  &T::item_prefab_7, &T::item_prefab_8,
-    &T::item_prefab_9, &T::item_prefab_10, &T::item_prefab_11};
-
-template <class T>
-constexpr std::array<void (T::*)(), item_count> handlers = {&T::item_1, &T::item_2,  &T::item_3, &T::item_4,
-                                                            &T::item_5, &T::item_6,  &T::item_7, &T::item_8,
-                                                            &T::item_9, &T::item_10, &T::item_11};
-
-constexpr std::array<const char*, item_count> reference_names = {
-    "item_prefab_1", "item_prefab_2", "item_prefab_3", "item_prefab_4",  "item_prefab_5", "item_prefab_6",
-    "item_prefab_7", "item_prefab_8", "item_prefab_9", "item_prefab_10", "item_prefab_11"};
-
 constexpr std::array<const char*, 3> sound_names = {"clicked_sound1", "clicked_sound2", "clicked_sound3"};
 
-// The eleven references and the eleven handlers, the same for all three components.
-template <class T> void describe_items(engine::ComponentInfo<T>& info) {
-    for (int i = 0; i < item_count; ++i)
-        info.field(reference_names[i], references<T>[i]);
-    for (int i = 0; i < item_count; ++i)
-        info.handler("item_" + std::to_string(i + 1), handlers<T>[i]);
+// The references and the handlers, the same for all three components.
+template <class T> void describe_items(engine::ComponentInfo<T>& info, void (T::*handler)(int)) {
+    info.run("item_prefab_", &T::items).handler_run("item_", handler, item_count);
 }
 
 template <class T> void describe_sounds(engine::ComponentInfo<T>& info) {
@@ -47,7 +29,8 @@ template <class T> void describe_sounds(engine::ComponentInfo<T>& info) {
 }
 
 template <class T> engine::Object& reference(const T& self, int k) {
-    return engine::need(self.*references<T>[k - 1], reference_names[k - 1]);
+    const std::string name = "item_prefab_" + std::to_string(k);
+    return engine::need(self.items[static_cast<std::size_t>(k - 1)], name.c_str());
 }
 
 // Handler k's click: sound player ((k - 1) mod 3) + 1.
@@ -75,35 +58,24 @@ void copy_of(engine::World& world, const engine::Object& original) {
 } // namespace
 
 void item_prefab::describe(engine::ComponentInfo<item_prefab>& info) {
-    describe_items(info);
+    describe_items(info, &item_prefab::place);
     info.field("max_item_limit_number", &item_prefab::max_item_limit_number);
     describe_sounds(info);
     info.field("refused_sound", &item_prefab::refused_sound);
 }
 
-std::int32_t item_prefab::*item_prefab::counter(int k) {
-    static constexpr std::array<std::int32_t item_prefab::*, item_count> counters = {
-        &item_prefab::mini_item_limit_number1, &item_prefab::mini_item_limit_number2,
-        &item_prefab::mini_item_limit_number3, &item_prefab::mini_item_limit_number4,
-        &item_prefab::mini_item_limit_number5, &item_prefab::mini_item_limit_number6,
-        &item_prefab::mini_item_limit_number7, &item_prefab::mini_item_limit_number8,
-        &item_prefab::mini_item_limit_number9, &item_prefab::mini_item_limit_number10,
-        &item_prefab::mini_item_limit_number11};
-    return counters[k - 1];
-}
-
 std::int32_t item_prefab::presses(int k) const {
     if (k < 1 || k > item_count) return 0;
-    return this->*counter(k);
+    return counters_[static_cast<std::size_t>(k - 1)];
 }
 
 engine::Object* item_prefab::item(int k) const {
     if (k < 1 || k > item_count) return nullptr;
-    return this->*references<item_prefab>[k - 1];
+    return items[static_cast<std::size_t>(k - 1)];
 }
 
 void item_prefab::place(int k) {
-    std::int32_t& presses = this->*counter(k);
+    std::int32_t& presses = counters_[static_cast<std::size_t>(k - 1)];
     // A refused press must not sound like a placement: with a refused sound it plays that alone.
     const bool refused = presses >= max_item_limit_number;
     if (refused && refused_sound)
@@ -121,7 +93,7 @@ void item_prefab::place(int k) {
 }
 
 void item_prefab_sprite::describe(engine::ComponentInfo<item_prefab_sprite>& info) {
-    describe_items(info);
+    describe_items(info, &item_prefab_sprite::place);
     describe_sounds(info);
 }
 
@@ -135,7 +107,7 @@ void item_prefab_sprite::place(int k) {
 }
 
 void item_layer_order_top::describe(engine::ComponentInfo<item_layer_order_top>& info) {
-    describe_items(info);
+    describe_items(info, &item_layer_order_top::lift);
 }
 
 void item_layer_order_top::lift(int k) {

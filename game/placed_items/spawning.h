@@ -1,7 +1,8 @@
 // Placing items into the room and lifting them to the front.
 //
-// Three components, each answering `item_1` ... `item_11` (reached by name from the item buttons;
-// handler k works on reference k, and an integer argument is dropped):
+// Three components, each answering `item_1` ... `item_11` (item_count, from game/categories.h;
+// reached by name from the item buttons; handler k works on reference k, and an integer argument is
+// dropped):
 //   item_prefab          plays a click (a press past the cap its `refused_sound` instead, when
 //                        set), counts the press against `max_item_limit_number`, copies
 //                        template k, shows the template and lifts its canvas above everything
@@ -16,29 +17,19 @@
 #include "engine/audio.h"
 #include "engine/component.h"
 #include "engine/registry.h"
+#include "game/categories.h"
 
+#include <array>
 #include <cstdint>
 
 namespace game::placed_items {
-
-inline constexpr int item_count = 11;
 
 class item_prefab : public engine::Component {
   public:
     static void describe(engine::ComponentInfo<item_prefab>& info);
 
-    // "item_prefab_1" ... "item_prefab_11": the templates; each carries a Canvas.
-    engine::Object* item_prefab_1 = nullptr;
-    engine::Object* item_prefab_2 = nullptr;
-    engine::Object* item_prefab_3 = nullptr;
-    engine::Object* item_prefab_4 = nullptr;
-    engine::Object* item_prefab_5 = nullptr;
-    engine::Object* item_prefab_6 = nullptr;
-    engine::Object* item_prefab_7 = nullptr;
-    engine::Object* item_prefab_8 = nullptr;
-    engine::Object* item_prefab_9 = nullptr;
-    engine::Object* item_prefab_10 = nullptr;
-    engine::Object* item_prefab_11 = nullptr;
+    // "item_prefab_1" ... "item_prefab_11" are elements 0 ... 10: the templates; each carries a Canvas.
+    std::array<engine::Object*, item_count> items{};
     std::int32_t max_item_limit_number = 0; // "max_item_limit_number": accepted presses per item
     // "clicked_sound1" ... "clicked_sound3": handler k plays number ((k - 1) mod 3) + 1.
     engine::AudioSource* clicked_sound1 = nullptr;
@@ -54,76 +45,33 @@ class item_prefab : public engine::Component {
     // Back to 2000, as in a fresh process. For tests only: the game never lowers it.
     static void reset_order() { order = 2000; }
 
-    // Press counter k (1 to 11), as the handlers left it.
+    // Press counter k (1 to item_count), as the handlers left it.
     std::int32_t presses(int k) const;
-    // Template k (1 to 11), or null.
+    // Template k (1 to item_count), or null.
     engine::Object* item(int k) const;
 
-    void item_1() { place(1); }
-    void item_2() { place(2); }
-    void item_3() { place(3); }
-    void item_4() { place(4); }
-    void item_5() { place(5); }
-    void item_6() { place(6); }
-    void item_7() { place(7); }
-    void item_8() { place(8); }
-    void item_9() { place(9); }
-    void item_10() { place(10); }
-    void item_11() { place(11); }
-
-  private:
+    // Handler k (1 to item_count).
     void place(int k);
 
+  private:
     // Press counters, not scene data: they start at 0 with the component and only go up.
-    std::int32_t mini_item_limit_number1 = 0;
-    std::int32_t mini_item_limit_number2 = 0;
-    std::int32_t mini_item_limit_number3 = 0;
-    std::int32_t mini_item_limit_number4 = 0;
-    std::int32_t mini_item_limit_number5 = 0;
-    std::int32_t mini_item_limit_number6 = 0;
-    std::int32_t mini_item_limit_number7 = 0;
-    std::int32_t mini_item_limit_number8 = 0;
-    std::int32_t mini_item_limit_number9 = 0;
-    std::int32_t mini_item_limit_number10 = 0;
-    std::int32_t mini_item_limit_number11 = 0;
-    static std::int32_t item_prefab::*counter(int k);
+    std::array<std::int32_t, item_count> counters_{};
 };
 
 class item_prefab_sprite : public engine::Component {
   public:
     static void describe(engine::ComponentInfo<item_prefab_sprite>& info);
 
-    // "item_prefab_1" ... "item_prefab_11": the templates; each carries a Sprite.
-    engine::Object* item_prefab_1 = nullptr;
-    engine::Object* item_prefab_2 = nullptr;
-    engine::Object* item_prefab_3 = nullptr;
-    engine::Object* item_prefab_4 = nullptr;
-    engine::Object* item_prefab_5 = nullptr;
-    engine::Object* item_prefab_6 = nullptr;
-    engine::Object* item_prefab_7 = nullptr;
-    engine::Object* item_prefab_8 = nullptr;
-    engine::Object* item_prefab_9 = nullptr;
-    engine::Object* item_prefab_10 = nullptr;
-    engine::Object* item_prefab_11 = nullptr;
+    // "item_prefab_1" ... "item_prefab_11" are elements 0 ... 10: the templates; each carries a Sprite.
+    std::array<engine::Object*, item_count> items{};
     engine::AudioSource* clicked_sound1 = nullptr; // "clicked_sound1" ... "clicked_sound3"
     engine::AudioSource* clicked_sound2 = nullptr;
     engine::AudioSource* clicked_sound3 = nullptr;
 
-    void item_1() { place(1); }
-    void item_2() { place(2); }
-    void item_3() { place(3); }
-    void item_4() { place(4); }
-    void item_5() { place(5); }
-    void item_6() { place(6); }
-    void item_7() { place(7); }
-    void item_8() { place(8); }
-    void item_9() { place(9); }
-    void item_10() { place(10); }
-    void item_11() { place(11); }
-
-  private:
+    // Handler k (1 to item_count).
     void place(int k);
 
+  private:
     // Sprite drawing order given out last; per component, so it begins again with each scene.
     std::int32_t order = 1;
 };
@@ -132,32 +80,10 @@ class item_layer_order_top : public engine::Component {
   public:
     static void describe(engine::ComponentInfo<item_layer_order_top>& info);
 
-    // "item_prefab_1" ... "item_prefab_11": the items it lifts; each carries a Canvas.
-    engine::Object* item_prefab_1 = nullptr;
-    engine::Object* item_prefab_2 = nullptr;
-    engine::Object* item_prefab_3 = nullptr;
-    engine::Object* item_prefab_4 = nullptr;
-    engine::Object* item_prefab_5 = nullptr;
-    engine::Object* item_prefab_6 = nullptr;
-    engine::Object* item_prefab_7 = nullptr;
-    engine::Object* item_prefab_8 = nullptr;
-    engine::Object* item_prefab_9 = nullptr;
-    engine::Object* item_prefab_10 = nullptr;
-    engine::Object* item_prefab_11 = nullptr;
+    // "item_prefab_1" ... "item_prefab_11" are elements 0 ... 10: the items it lifts; each carries a Canvas.
+    std::array<engine::Object*, item_count> items{};
 
-    void item_1() { lift(1); }
-    void item_2() { lift(2); }
-    void item_3() { lift(3); }
-    void item_4() { lift(4); }
-    void item_5() { lift(5); }
-    void item_6() { lift(6); }
-    void item_7() { lift(7); }
-    void item_8() { lift(8); }
-    void item_9() { lift(9); }
-    void item_10() { lift(10); }
-    void item_11() { lift(11); }
-
-  private:
+    // Handler k (1 to item_count).
     void lift(int k);
 };
 

@@ -6,11 +6,11 @@
 // its sprite picture, plays its sounds, sends `TouchDown` when the press begins and `TouchUp` when
 // the pointer is released over it, and fires its four listener events.
 //
-// There are nine kinds with the same behaviour: the general `TouchButton` and eight owner kinds,
-// one per owner (the category grid and the seven strips). Each kind is a component type of its own,
-// an instantiation of BasicTouchButton over a tag, so one object can carry one of each and
-// `Object::get<Kind>()` finds only that kind. They share TouchButtonCore, which is not registered.
-// The buttons hold no game logic: what a press does is the handler on the target object.
+// There are kinds with the same behaviour: the general `TouchButton` and one owner kind per owner
+// (the category grid and each category's strip, one per row of game/categories.h). Each kind is a
+// component type of its own, an instantiation of BasicTouchButton over a tag, so one object can
+// carry one of each and `Object::get<Kind>()` finds only that kind. They share TouchButtonCore, which is not
+// registered. The buttons hold no game logic: what a press does is the handler on the target object.
 #pragma once
 
 #include "engine/camera.h"
@@ -19,6 +19,7 @@
 #include "engine/registry.h"
 #include "engine/sequence.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -208,25 +209,15 @@ template <class Tag> class BasicTouchButton final : public TouchButtonCore {
 namespace kinds {
 struct General {};
 struct MainGridScroll {};
-struct KitchenItems {};
-struct FurnitureItems {};
-struct DecorationItems {};
-struct ClassroomItems {};
-struct WashroomItems {};
-struct RoomTextureItems {};
-struct FloorTextureItems {};
+// The arrows' kind that pages the strip of category K (a row of game/categories.h).
+template <std::size_t K> struct Strip {};
 } // namespace kinds
 
-// The nine kinds, registered under these names.
+// The general kind and the category grid's, registered under these names.
 using TouchButton = BasicTouchButton<kinds::General>;
 using main_grid_scroll_TouchButton = BasicTouchButton<kinds::MainGridScroll>;
-using Kitchen_items_buttons_TouchButton1 = BasicTouchButton<kinds::KitchenItems>;
-using Furniture_items_buttons_TouchButton2 = BasicTouchButton<kinds::FurnitureItems>;
-using Decoration_items_buttons_TouchButton = BasicTouchButton<kinds::DecorationItems>;
-using Classroom_items_buttons_TouchButton = BasicTouchButton<kinds::ClassroomItems>;
-using Washroom_items_buttons_TouchButton = BasicTouchButton<kinds::WashroomItems>;
-using Room_texture_items_buttons_TouchButton = BasicTouchButton<kinds::RoomTextureItems>;
-using Floor_texture_buttons_TouchButton = BasicTouchButton<kinds::FloorTextureItems>;
+// The kind of category K, registered under the row's `arrow_kind`.
+template <std::size_t K> using StripTouchButton = BasicTouchButton<kinds::Strip<K>>;
 
 // For owners: enables or disables the button of kind `Kind` on an object. Returns false (and
 // changes nothing) when the object carries no button of that kind.

@@ -1,7 +1,7 @@
 // Driving the web build in the three browser engines Debian has: the static server, the engine
 // with what it needs around it (a display, a sound server), one tab of the game with its trace and
 // positions read through the page, real touch and mouse input through the engine's driver, and
-// screenshots checked for a drawn picture. Shared by the browser test and the benchmark.
+// screenshots checked for a drawn picture. Shared by the browser tests and the benchmark.
 //
 //   chromium  Debian's chromium, headless, through its DevTools protocol (puppeteer-core)
 //   firefox   Debian's firefox-esr, headless on its own Xvfb (it has no GL driver without a
@@ -11,6 +11,49 @@
 //             Debian's WebKitWebDriver (W3C WebDriver over HTTP); it is driven by touch only if
 //             a touch action reaches a page as touch events (in WebKitGTK 2.50 it arrives as a
 //             mouse)
+//
+// The contract. Tests use only what is written here, and where an engine may lack something they
+// ask `engine.can`, never the engine's name; the driver behind a tab stays inside this file.
+//
+// engine = await launch(name)
+//   name              'chromium', 'firefox' or 'webkit', for file names and messages only
+//   can               what this engine and its driver can do, each true or false:
+//     touch           a touch reaches the page as touch events (else tabs are driven by mouse)
+//     multiTouch      two fingers down at once
+//     beforeLoad      tab.beforeLoad(): a script in every document ahead of the page's own
+//     tabs            several tabs: hide() puts another tab in front, and a tab the page opens
+//                     can be waited for (engine.nextTab) and closed (engine.closeNextTab)
+//     emulation       tab.setViewport() takes a device's pixel ratio and a phone's touch screen
+//     installCheck    tab.installErrors(): the engine's own verdict on installing the site
+//     safeArea        tab.setSafeArea(): screen insets (a notch, a home bar) for the page
+//     isolated        engine.newTab(shape, { isolated: true }): a tab with a cache, storage and
+//                     service workers of its own, as a new visitor has
+//     strictSound     sound starts only from inside a touchend or click handler, as on an iPad
+//                     (where it does not, a test can make the page as strict with beforeLoad)
+//   newTab(shape, { isolated })  a Tab; shape is { viewport: { width, height, ...emulation },
+//                     touch }; viewport and touch as far as `can` allows
+//   nextTab(part)     resolves with the Tab of the next tab whose address includes `part`
+//   closeNextTab(part)  closes that tab once it opens
+//   close()           the engine and every helper it started
+//
+// tab
+//   touch             whether down/move/up are a finger (else the mouse)
+//   problems          console errors, page errors, failed and refused requests the engine saw
+//                     (the page keeps its own list too: not every driver sees the console)
+//   open(url), reload()   resolve once the page has loaded
+//   eval(fn, ...args)     runs fn's source in the page with JSON arguments; resolves with its
+//                     (awaited) JSON result, rejects with the page's error
+//   beforeLoad(fn)    [beforeLoad]
+//   down(finger, at), move(finger, at), up(finger, at)   real input at page point at = { x, y }
+//                     (CSS pixels); a finger is a number, the mouse ignores it
+//   hide(), show()    the page hidden (another tab in front, or the window minimised) and shown
+//                     again, in front
+//   screenshot()      a PNG of the page, as a Buffer
+//   setViewport(v)    [emulation] a new shape for the page
+//   installErrors()   [installCheck] the engine's reasons why the site cannot be installed
+//   sibling(shape)    [isolated] another tab with this one's cache, storage and service workers
+//   setSafeArea(insets)  [safeArea] { top, left, right, bottom } in CSS pixels
+//   close()
 'use strict';
 const fs = require('fs');
 const net = require('net');
@@ -72,10 +115,11 @@ async function eventually(read, ok, seconds = 20, ms = 100) {
 // SIGKILL): tied.sh holds each and kills it once its standard input, a pipe from here, closes.
 const tiedScript = path.join(__dirname, 'tied.sh');
 
-// A helper program; with `fd3` its file descriptor 3 is a pipe to read from. stop() ends it and waits.
-function tied(cmd, args, env, fd3 = false) {
+// A helper program; with `fd3` its file descriptor 3 is a pipe to read from, with `out` its standard
+// output (shell.stdout). stop() ends it and waits.
+function tied(cmd, args, env, fd3 = false, out = false) {
   const shell = spawn(tiedScript, [cmd, ...args],
-    { env: { ...process.env, ...env }, stdio: ['pipe', 'ignore', 'pipe', ...(fd3 ? ['pipe'] : [])] });
+    { env: { ...process.env, ...env }, stdio: ['pipe', out ? 'pipe' : 'ignore', 'pipe', ...(fd3 ? ['pipe'] : [])] });
   let errors = '';
   shell.stderr.on('data', (d) => { errors = (errors + d).slice(-2000); });
   const ended = new Promise((r) => shell.on('exit', r));
@@ -135,91 +179,122 @@ function watchPage(page, problems) {
 
 // Chromium and Firefox: one tab is one puppeteer page.
 class PuppeteerTab {
+  #engine;
+  #page;
+  #cdp = null;
+  #fingers = new Map(); // finger -> where it is down (Chromium sends every finger each time)
+  #other = null;
+  #sibling = false; // closing it leaves the isolated cache and storage to the tab it came from
+
   constructor(engine, page, touch) {
-    this.engine = engine;
-    this.page = page;
+    this.#engine = engine;
+    this.#page = page;
     this.touch = touch;
     this.problems = [];
-    this.fingers = new Map(); // finger -> where it is down (Chromium sends every finger each time)
     watchPage(page, this.problems);
   }
 
+  // Chromium's own protocol for this tab, for what puppeteer does not cover.
+  async #session() {
+    if (!this.#cdp) this.#cdp = await this.#page.target().createCDPSession();
+    return this.#cdp;
+  }
+
   async open(url) {
-    if (this.engine.name === 'chromium') this.cdp = await this.page.target().createCDPSession();
-    await this.page.goto(url, { waitUntil: 'load' });
+    if (this.#engine.name === 'chromium') await this.#session();
+    await this.#page.goto(url, { waitUntil: 'load' });
   }
 
   reload() {
-    return this.page.reload({ waitUntil: 'load' });
+    return this.#page.reload({ waitUntil: 'load' });
   }
 
   eval(fn, ...args) {
-    return this.page.evaluate(fn, ...args);
+    return this.#page.evaluate(fn, ...args);
   }
 
-  // Runs `fn` in every document this tab loads from now on, ahead of the page's own scripts.
   beforeLoad(fn) {
-    return this.page.evaluateOnNewDocument(fn);
+    return this.#page.evaluateOnNewDocument(fn);
   }
 
   async screenshot() {
-    return Buffer.from(await this.page.screenshot({ type: 'png' }));
+    return Buffer.from(await this.#page.screenshot({ type: 'png' }));
   }
 
   setViewport(viewport) {
-    return this.page.setViewport(viewport);
+    return this.#page.setViewport(viewport);
+  }
+
+  async installErrors() {
+    const { installabilityErrors } = await (await this.#session()).send('Page.getInstallabilityErrors');
+    return installabilityErrors.map((e) => e.errorId);
+  }
+
+  async setSafeArea(insets) {
+    await (await this.#session()).send('Emulation.setSafeAreaInsetsOverride', { insets });
   }
 
   async down(finger, at) {
     if (!this.touch) {
-      await this.page.mouse.move(at.x, at.y);
-      return this.page.mouse.down();
+      await this.#page.mouse.move(at.x, at.y);
+      return this.#page.mouse.down();
     }
-    this.fingers.set(finger, at);
-    return this.touchEvent('touchStart', 'pointerDown', finger, at);
+    this.#fingers.set(finger, at);
+    return this.#touchEvent('touchStart', 'pointerDown', finger, at);
   }
 
   move(finger, at) {
-    if (!this.touch) return this.page.mouse.move(at.x, at.y);
-    this.fingers.set(finger, at);
-    return this.touchEvent('touchMove', 'pointerMove', finger, at);
+    if (!this.touch) return this.#page.mouse.move(at.x, at.y);
+    this.#fingers.set(finger, at);
+    return this.#touchEvent('touchMove', 'pointerMove', finger, at);
   }
 
   async up(finger, at) {
     if (!this.touch) {
-      await this.page.mouse.move(at.x, at.y);
-      return this.page.mouse.up();
+      await this.#page.mouse.move(at.x, at.y);
+      return this.#page.mouse.up();
     }
-    this.fingers.delete(finger);
-    return this.touchEvent('touchEnd', 'pointerUp', finger, at);
+    this.#fingers.delete(finger);
+    return this.#touchEvent('touchEnd', 'pointerUp', finger, at);
   }
 
-  touchEvent(cdpType, bidiType, finger, at) {
-    if (this.cdp) {
-      return this.cdp.send('Input.dispatchTouchEvent', { type: cdpType,
-        touchPoints: [...this.fingers].map(([id, p]) => ({ x: p.x, y: p.y, id, radiusX: 8, radiusY: 8, force: 1 })) });
+  #touchEvent(cdpType, bidiType, finger, at) {
+    if (this.#cdp) {
+      return this.#cdp.send('Input.dispatchTouchEvent', { type: cdpType,
+        touchPoints: [...this.#fingers].map(([id, p]) => ({ x: p.x, y: p.y, id, radiusX: 8, radiusY: 8, force: 1 })) });
     }
     const action = bidiType === 'pointerUp' ? { type: bidiType, button: 0 }
       : { type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y) };
     const actions = bidiType === 'pointerDown' ? [action, { type: 'pointerDown', button: 0 }] : [action];
-    return this.page.mainFrame().browsingContext.performActions([
+    return this.#page.mainFrame().browsingContext.performActions([
       { type: 'pointer', id: `finger${finger}`, parameters: { pointerType: 'touch' }, actions }]);
   }
 
   // Another tab in front hides this one.
   async hide() {
-    this.other = await this.engine.browser.newPage();
-    await this.other.bringToFront();
+    this.#other = await this.#page.browserContext().newPage();
+    await this.#other.bringToFront();
   }
 
   async show() {
-    await this.page.bringToFront();
-    if (this.other) await this.other.close();
-    this.other = null;
+    await this.#page.bringToFront();
+    if (this.#other) await this.#other.close();
+    this.#other = null;
   }
 
-  close() {
-    return this.page.close();
+  async sibling(shape) {
+    const page = await this.#page.browserContext().newPage();
+    if (shape.viewport) await page.setViewport(shape.viewport);
+    const tab = new PuppeteerTab(this.#engine, page, !!shape.touch);
+    tab.#sibling = true;
+    return tab;
+  }
+
+  // An isolated tab takes its cache and storage with it, and its siblings' too.
+  async close() {
+    const context = this.#page.browserContext();
+    await this.#page.close();
+    if (context !== this.#engine.browser.defaultBrowserContext() && !this.#sibling) await context.close();
   }
 }
 
@@ -228,8 +303,9 @@ class PuppeteerEngine {
     this.name = name;
     this.browser = browser;
     this.services = services;
-    this.touch = true;
-    this.multiTouch = true;
+    const chromium = name === 'chromium';
+    this.can = { touch: true, multiTouch: true, beforeLoad: true, tabs: true, emulation: chromium,
+      installCheck: chromium, safeArea: chromium, isolated: chromium, strictSound: false };
   }
 
   static async launch(name) {
@@ -252,13 +328,18 @@ class PuppeteerEngine {
     }
   }
 
-  async newTab(shape) {
-    const page = await this.browser.newPage();
-    await page.setViewport(shape.viewport);
-    return new PuppeteerTab(this, page, shape.touch);
+  async newTab(shape, { isolated = false } = {}) {
+    const context = isolated ? await this.browser.createBrowserContext() : this.browser.defaultBrowserContext();
+    const page = await context.newPage();
+    if (shape.viewport) await page.setViewport(shape.viewport);
+    return new PuppeteerTab(this, page, !!shape.touch);
   }
 
-  // Resolves with the page of the next tab whose address includes `part`, and closes it.
+  async nextTab(part) {
+    const target = await this.browser.waitForTarget((t) => t.url().includes(part), { timeout: 10000 });
+    return new PuppeteerTab(this, await target.page(), false);
+  }
+
   async closeNextTab(part) {
     const target = await this.browser.waitForTarget((t) => t.url().includes(part), { timeout: 10000 });
     const page = await target.page();
@@ -273,20 +354,23 @@ class PuppeteerEngine {
 
 // WebKit: the one window of a WebDriver session.
 class WebKitTab {
+  #engine;
+  #shape;
+
   constructor(engine, shape) {
-    this.engine = engine;
-    this.shape = shape;
-    this.touch = shape.touch && engine.touch;
+    this.#engine = engine;
+    this.#shape = shape;
+    this.touch = !!shape.touch && engine.can.touch;
     this.problems = [];
   }
 
   async open(url) {
-    await this.engine.call('POST', '/window/rect', { width: this.shape.viewport.width, height: this.shape.viewport.height });
-    await this.engine.call('POST', '/url', { url });
+    await this.#engine.call('POST', '/window/rect', { width: this.#shape.viewport.width, height: this.#shape.viewport.height });
+    await this.#engine.call('POST', '/url', { url });
   }
 
   reload() {
-    return this.engine.call('POST', '/refresh', {});
+    return this.#engine.call('POST', '/refresh', {});
   }
 
   // As puppeteer's evaluate: the function's source runs in the page, its promise is awaited.
@@ -294,40 +378,40 @@ class WebKitTab {
     const script = `const done = arguments[arguments.length - 1];
       Promise.resolve().then(() => (${fn}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
         .then((v) => done([true, v === undefined ? null : v]), (e) => done([false, String(e && e.stack || e)]));`;
-    const [ok, value] = await this.engine.call('POST', '/execute/async', { script, args });
+    const [ok, value] = await this.#engine.call('POST', '/execute/async', { script, args });
     if (!ok) throw new Error(`in the page: ${value}`);
     return value;
   }
 
   async screenshot() {
-    return Buffer.from(await this.engine.call('GET', '/screenshot'), 'base64');
+    return Buffer.from(await this.#engine.call('GET', '/screenshot'), 'base64');
   }
 
-  pointer(finger, actions) {
-    return this.engine.pointer(this.touch ? `finger${finger}` : 'mouse', this.touch ? 'touch' : 'mouse', actions);
+  #pointer(finger, actions) {
+    return this.#engine.pointer(this.touch ? `finger${finger}` : 'mouse', this.touch ? 'touch' : 'mouse', actions);
   }
 
   down(finger, at) {
-    return this.pointer(finger, [{ type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' },
+    return this.#pointer(finger, [{ type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' },
       { type: 'pointerDown', button: 0 }]);
   }
 
   move(finger, at) {
-    return this.pointer(finger, [{ type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' }]);
+    return this.#pointer(finger, [{ type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' }]);
   }
 
   async up(finger, at) {
     await this.move(finger, at);
-    return this.pointer(finger, [{ type: 'pointerUp', button: 0 }]);
+    return this.#pointer(finger, [{ type: 'pointerUp', button: 0 }]);
   }
 
   // A minimised window is a hidden page; setting its size again brings it back.
   hide() {
-    return this.engine.call('POST', '/window/minimize', {});
+    return this.#engine.call('POST', '/window/minimize', {});
   }
 
   show() {
-    return this.engine.call('POST', '/window/rect', { width: this.shape.viewport.width, height: this.shape.viewport.height });
+    return this.#engine.call('POST', '/window/rect', { width: this.#shape.viewport.width, height: this.#shape.viewport.height });
   }
 
   close() {}
@@ -338,8 +422,8 @@ class WebKitEngine {
     this.name = 'webkit';
     this.services = services;
     this.base = base;
-    this.touch = false;
-    this.multiTouch = false;
+    this.can = { touch: false, multiTouch: false, beforeLoad: false, tabs: false, emulation: false,
+      installCheck: false, safeArea: false, isolated: false, strictSound: true };
   }
 
   static async launch() {
@@ -358,7 +442,7 @@ class WebKitEngine {
         browserName: 'MiniBrowser',
         'webkitgtk:browserOptions': { binary: findMiniBrowser(), args: ['--automation'] } } } }, true);
       engine.session = `/session/${session.sessionId}`;
-      engine.touch = engine.multiTouch = await engine.touchReachesPages();
+      engine.can.touch = engine.can.multiTouch = await engine.touchReachesPages();
       return engine;
     } catch (e) {
       for (const s of services.reverse()) await s.stop();
@@ -576,4 +660,4 @@ async function screenshot(game, dir, name) {
   if (colours < 8) throw new Error(`screenshot ${name}: the canvas looks blank (${colours} colours)`);
 }
 
-module.exports = { engines, startServer, launch, GamePage, screenshot, sleep, eventually };
+module.exports = { engines, startServer, launch, GamePage, screenshot, sleep, eventually, tied, freePort };

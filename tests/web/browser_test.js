@@ -44,14 +44,13 @@ if (!site || !out || (chosen && !engines.includes(chosen))) {
 // ratio 3), under what older iPads allow a tab.
 const heapBound = 64 * 1024 * 1024;
 
-const shapes = {
-  chromium: [
-    { name: 'desktop', viewport: { width: 1280, height: 720 }, touch: false },
-    { name: 'phone', viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, touch: true },
-  ],
-  firefox: [{ name: 'tablet', viewport: { width: 1024, height: 768 }, touch: true }],
-  webkit: [{ name: 'tablet', viewport: { width: 1024, height: 768 }, touch: true }],
-};
+// The shapes each engine plays: a desktop by mouse and a phone by touch (later turned into a
+// tablet) where the engine can play a phone, else a tablet (by touch where its driver can).
+const desktop = { name: 'desktop', viewport: { width: 1280, height: 720 }, touch: false };
+const phone = { name: 'phone', viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  touch: true, turned: { width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true } };
+const tablet = { name: 'tablet', viewport: { width: 1024, height: 768 }, touch: true };
+const shapesOf = (engine) => (engine.can.emulation ? [desktop, phone] : [tablet]);
 
 // The outside address the policy must refuse (nothing listens there either).
 const probe = 'http://127.0.0.1:1/policy-probe';
@@ -123,15 +122,19 @@ async function pageProblems(game) {
     outside: performance.getEntriesByType('resource').map((r) => r.name)
       .filter((u) => new URL(u, location.href).origin !== location.origin),
   }));
-  return [...seen.own, ...seen.outside.map((u) => `a request left the site: ${u}`)].filter((p) => !p.includes(probe));
+  return [...seen.own, ...seen.outside.map((u) => `a request left the site: ${u}`)].filter((p) => !probed(game, p));
 }
 
+// The refusals the policy checks provoke themselves.
+const probed = (game, p) => p.includes(probe) || (game.evalProbed && /evaluate a string as JavaScript|\): eval$/.test(p));
+
 async function problemsOf(game) {
-  return [...game.problems, ...await pageProblems(game)].filter((p) => !p.includes(probe));
+  return [...game.problems, ...await pageProblems(game)].filter((p) => !probed(game, p));
 }
 
 // What the page promises a tablet, read in the browser: each broken promise, named.
 async function promises(engine, game) {
+  game.evalProbed = true;
   const broken = await game.tab.eval(async (probeAddress) => {
     const out = [];
     const meta = (name) => { const m = document.querySelector(`meta[name="${name}"]`); return m ? m.content : null; };
@@ -151,6 +154,11 @@ async function promises(engine, game) {
         if (!['fullscreen', 'standalone'].includes(m.display)) out.push(`not installable: the manifest's display is "${m.display}"`);
         for (const size of ['192x192', '512x512'])
           if (!(m.icons || []).some((i) => i.sizes === size)) out.push(`not installable: the manifest has no ${size} icon`);
+        // The game is laid out sideways; the home-screen app opens inside its own scope (a start
+        // address outside it is dropped for the page's own address, or opens a browser tab).
+        if (m.orientation !== 'landscape') out.push(`the manifest's orientation is "${m.orientation}", not landscape`);
+        const scope = new URL(m.scope || './', link.href).href, startAt = new URL(m.start_url || '', link.href).href;
+        if (!startAt.startsWith(scope)) out.push(`the manifest's start_url ${startAt} is outside its scope ${scope}`);
       } catch (e) {
         out.push(`not installable: the manifest does not load (${e})`);
       }
@@ -175,11 +183,38 @@ async function promises(engine, game) {
       if (touchAction !== 'none')
         out.push(`gestures: a drag or a double tap could scroll or zoom the page (touch-action of <${el.tagName.toLowerCase()}> is "${touchAction}")`);
     }
-    for (const type of ['touchmove', 'dblclick', 'gesturestart', 'contextmenu']) {
+    for (const type of ['touchmove', 'dblclick', 'gesturestart', 'gesturechange', 'gestureend', 'contextmenu', 'selectstart']) {
       const e = new Event(type, { bubbles: true, cancelable: true });
       document.body.dispatchEvent(e);
       if (!e.defaultPrevented) out.push(`gestures: a ${type} on the page is left to the browser (not prevented)`);
     }
+    for (const el of [document.body, document.getElementById('canvas')]) {
+      const style = getComputedStyle(el);
+      const select = style.userSelect || style.webkitUserSelect;
+      if (select !== 'none') out.push(`gestures: a long press could select the page (user-select of <${el.tagName.toLowerCase()}> is "${select}")`);
+    }
+    // The policy runs no code made from text and no script from elsewhere, and the privacy page
+    // has a policy of its own.
+    try {
+      new Function('return 1')();
+      out.push('the policy lets the page run code made from text (eval)');
+    } catch (e) {
+      // refused, as it should be (the refusal the page and the engine report is the test's own)
+    }
+    const outsideScript = await new Promise((resolve) => {
+      const script = document.createElement('script');
+      const timer = setTimeout(() => resolve(false), 3000);
+      document.addEventListener('securitypolicyviolation', (e) => {
+        if (e.blockedURI.includes('policy-probe.js')) { clearTimeout(timer); resolve(true); }
+      });
+      script.src = `${probeAddress}.js`;
+      document.head.appendChild(script);
+    });
+    if (!outsideScript) out.push('the policy lets the page load a script from another host');
+    const privacy = new DOMParser().parseFromString(await (await fetch('privacy-policy.html')).text(), 'text/html');
+    const privacyPolicy = privacy.querySelector('meta[http-equiv="Content-Security-Policy"]');
+    if (!privacyPolicy || !/(^|;)\s*default-src 'none'/.test(privacyPolicy.content))
+      out.push(`the privacy page has no policy refusing what it does not use (${privacyPolicy ? privacyPolicy.content : 'none'})`);
     // The policy refuses a request to anywhere but the site.
     const refused = await new Promise((resolve) => {
       let done = false;
@@ -191,12 +226,8 @@ async function promises(engine, game) {
     if (!refused) out.push(`the policy lets a request leave the site (${probeAddress} was not refused)`);
     return out;
   }, probe);
-  if (engine.name === 'chromium') {
-    const cdp = await game.tab.page.target().createCDPSession();
-    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
-    for (const e of installabilityErrors) broken.push(`not installable (Chromium's check): ${e.errorId}`);
-    await cdp.detach();
-  }
+  if (engine.can.installCheck)
+    for (const e of await game.tab.installErrors()) broken.push(`not installable (the engine's own check): ${e}`);
   check(broken.length === 0, `broken promises:\n  ${broken.join('\n  ')}`);
 }
 
@@ -205,8 +236,10 @@ async function road(engine, url, shape, first) {
   const dir = path.join(out, engine.name, shape.name);
   const tab = await engine.newTab(shape);
   const game = new GamePage(tab);
-  if (engine.name !== 'webkit') await tab.beforeLoad(webkitSoundRule);
-  if (engine.name === 'chromium' && !shape.touch) await tab.beforeLoad(loseNextReleaseOnDemand);
+  // The privacy policy in a new tab, by mouse: the new tab may take the mouse's release with it.
+  const linkOut = engine.can.tabs && engine.can.beforeLoad && !tab.touch && !quick;
+  if (!engine.can.strictSound) await tab.beforeLoad(webkitSoundRule);
+  if (linkOut) await tab.beforeLoad(loseNextReleaseOnDemand);
   await game.open(url);
 
   await game.waitScene('startup', 40);
@@ -228,7 +261,7 @@ async function road(engine, url, shape, first) {
   const before = await soundState(game);
   check(before === 'suspended', `sound is ${before} before the first press, not suspended: the test cannot see the unlock`);
   if (first) await promises(engine, game);
-  if (engine.name === 'chromium' && !shape.touch && !quick) await outsideLink(engine, game);
+  if (linkOut) await outsideLink(engine, game);
   await game.tap('Play');
   await game.waitScene('doll selection');
   await game.waitFor('the Play sound', (e) => e.event === 'sound' && e.object === 'Audio/Play Click');
@@ -236,7 +269,11 @@ async function road(engine, url, shape, first) {
   check(after === 'running', `sound cannot start on the first touch: ${after} after the first press (before: ${before})`);
   await sleep(300);
   await scene(game, dir, '3-doll-selection');
-  if (quick) return game;
+  if (first) await noLeak(game);
+  if (quick) {
+    await lostContext(game, dir);
+    return game;
+  }
 
   await game.tap('Dolls/Doll 2');
   await game.waitScene('playing scene');
@@ -258,7 +295,7 @@ async function road(engine, url, shape, first) {
   await drag(game, [{ item: 'Furniture Items/Bed', dx: 60, dy: -20 }], shape.viewport.width);
   await scene(game, dir, '6-item-dragged');
 
-  if (engine.multiTouch && shape.touch) {
+  if (engine.can.multiTouch && tab.touch) {
     // A second item, then both dragged at once by two fingers.
     await game.tap('Strips/Furniture Strip/Furniture Item 2');
     await game.waitActive('Furniture Items/Sofa');
@@ -268,10 +305,12 @@ async function road(engine, url, shape, first) {
     await scene(game, dir, '7-two-items-dragged');
   }
   await lostContext(game, dir);
-  if (shape.name === 'phone') {
+  await game.tap('Grid Home');
+  await game.waitActive('main grid');
+  if (shape.turned) {
     // Turned into a 4:3 tablet: the canvas and the game follow the new shape.
     const home = await game.point('Grid Home');
-    await tab.setViewport({ width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await tab.setViewport(shape.turned);
     const c = await eventually(() => tab.eval(() => [document.getElementById('canvas').width,
       document.getElementById('canvas').height]), (s) => s[0] === 2048 && s[1] === 1536, 10);
     check(c[0] === 2048 && c[1] === 1536, `after the resize the canvas draws ${c[0]}x${c[1]} pixels, not 2048x1536`);
@@ -284,6 +323,26 @@ async function road(engine, url, shape, first) {
   const logs = game.trace.filter((e) => e.event === 'log' && e.text !== 'privacy button').map((e) => e.text);
   check(logs.length === 0, `the game logged:\n${logs.join('\n')}`);
   return game;
+}
+
+// Back and forth between the menu and the doll selection: after the first round, the program's
+// heap does not grow (it grows in steps of a fifth or more, so a leak of a few MB a switch shows
+// within a few rounds, long before the fixed bound).
+async function noLeak(game) {
+  const round = async () => {
+    for (const [button, name] of [['Back', 'main'], ['Play', 'doll selection']]) {
+      game.trace = [];
+      await game.tap(button);
+      await game.waitScene(name);
+    }
+    await sleep(300);
+    return game.tab.eval(() => window.Module.HEAP8.length);
+  };
+  const settled = await round();
+  let now = settled;
+  for (let i = 2; i <= 6 && now === settled; ++i) now = await round();
+  check(now === settled, `the program's heap grew from ${(settled / 1048576).toFixed(1)} MB to ` +
+    `${(now / 1048576).toFixed(1)} MB over a few switches between the menu and the doll selection`);
 }
 
 // Drags each item by its own finger at once (dx away from the middle of the page), in small
@@ -319,6 +378,11 @@ async function drag(game, moves, width) {
 // The WebGL context taken away and given back, as iOS does to pages in the background: the game
 // draws its scene again and plays on.
 async function lostContext(game, dir) {
+  // Twice: a context comes back as often as it is lost.
+  for (const time of ['first', 'second']) await loseContextOnce(game, dir, time);
+}
+
+async function loseContextOnce(game, dir, time) {
   const lost = await game.tab.eval(() => {
     const canvas = document.getElementById('canvas');
     const gl = window.Module.ctx || canvas.getContext('webgl2') || canvas.getContext('webgl');
@@ -333,12 +397,11 @@ async function lostContext(game, dir) {
   await sleep(200);
   await game.tab.eval(() => window.testLoseContext.ext.restoreContext());
   const back = await eventually(() => game.tab.eval(() => !window.testLoseContext.gl.isContextLost()), (v) => v, 10);
-  check(back, 'the WebGL context did not come back');
-  const time = (await game.dump()).time;
-  await eventually(() => game.dump().then((d) => d.time), (t) => t > time + 0.5, 10);
-  await scene(game, dir, '8-context-restored');
-  await game.tap('Grid Home');
-  await game.waitActive('main grid');
+  check(back, `the WebGL context did not come back the ${time} time`);
+  const at = (await game.dump()).time;
+  const later = await eventually(() => game.dump().then((d) => d.time), (t) => t > at + 0.5, 10);
+  check(later > at + 0.5, `the game stopped after the WebGL context came back the ${time} time`);
+  await scene(game, dir, `8-context-restored-${time}`);
 }
 
 // The privacy policy behind the parents' gate (a 3 s hold) opens in a new tab.
@@ -361,7 +424,7 @@ async function outsideLink(engine, game) {
   const link = await game.waitFor('the privacy address', (e) => e.event === 'url');
   check(link.opened, `the address ${link.url} was not opened`);
   await opened;
-  await game.tab.page.bringToFront();
+  await game.tab.show();
   await game.tap('Parents Panel/Close');
   await game.waitInactive('Parents Panel');
 }
@@ -378,7 +441,7 @@ async function missingFeatures(engine, url) {
     } },
   ];
   for (const c of cases) {
-    const tab = await engine.newTab(shapes[engine.name][0]);
+    const tab = await engine.newTab(shapesOf(engine)[0]);
     await tab.beforeLoad(c.remove);
     await tab.open(url);
     const text = await tab.eval(() => {
@@ -406,6 +469,10 @@ async function hideAndShow(game) {
     await sleep(800);
     after = (await game.dump()).time;
     check(before === after, `game time went on while hidden (${before} -> ${after})`);
+    // A hidden tab may run no frames at all, so the clock alone cannot tell: the game's own word.
+    await game.poll();
+    const resumed = game.trace.find((e) => e.event === 'log' && e.text === 'lifecycle: resumed');
+    check(!resumed, `the game resumed while hidden (at game time ${resumed && resumed.time})`);
     // Suspending the sound takes a moment, longer on a busy machine.
     const ctx = await eventually(() => soundState(game), (state) => state !== 'running');
     check(ctx !== 'running', `sound still running while hidden (${ctx})`);
@@ -419,6 +486,33 @@ async function hideAndShow(game) {
   check(later > after && later - after < 1, `game time after the return: ${after} -> ${later}`);
   const sound = await eventually(() => soundState(game), (state) => state === 'running');
   check(sound === 'running', `sound is ${sound} after the return, not running again`);
+}
+
+// A fault in the running program (a trap in one of its frames) ends its frames: the child is told
+// in the page's words, with the button that starts it anew, not left at a frozen picture.
+async function stopped(engine, url) {
+  const tab = await engine.newTab(shapesOf(engine)[0]);
+  const game = new GamePage(tab);
+  try {
+    await game.open(url);
+    await game.waitScene('main', 40);
+    // A read far outside the program's memory, inside a frame.
+    await tab.eval(() => {
+      const point = window.Module._dollroom_point;
+      window.Module.preMainLoop = () => {
+        window.Module.preMainLoop = null;
+        point(0x7ffffff0);
+      };
+    });
+    const shown = await eventually(() => tab.eval(() => {
+      const m = document.getElementById('message');
+      return { text: m.hidden ? '' : m.textContent, retry: !!document.getElementById('retry') };
+    }), (v) => v.text, 10);
+    check(/stopped unexpectedly/.test(shown.text) && shown.retry,
+      `after a fault in a frame the page shows "${shown.text}"${shown.retry ? '' : ' and no retry button'}`);
+  } finally {
+    await tab.close();
+  }
 }
 
 // The service worker has every file by now; with the server gone the page still starts.
@@ -453,10 +547,11 @@ async function runEngine(name) {
   let engine;
   try {
     engine = await launch(name);
-    if (!engine.touch) console.log(`${name}: its driver hands a touch to the page as a mouse, so it is driven by ` +
+    if (!engine.can.touch) console.log(`${name}: its driver hands a touch to the page as a mouse, so it is driven by ` +
       'mouse (the touch path is covered by the other engines)');
     let kept = null;
-    for (const [i, shape] of (quick ? shapes[name].slice(0, 1) : shapes[name]).entries()) {
+    const shapes = shapesOf(engine);
+    for (const [i, shape] of (quick ? shapes.slice(0, 1) : shapes).entries()) {
       await step(failures, `${name} ${shape.name} road`, async () => {
         const game = await road(engine, url, shape, i === 0);
         const problems = [...await problemsOf(game), ...refused.splice(0)];
@@ -466,10 +561,11 @@ async function runEngine(name) {
         return `heap up to ${(game.heapPeak / 1048576).toFixed(0)} MB; screenshots in ${path.join(out, name, shape.name)}`;
       });
     }
-    if (engine.name !== 'webkit' && !quick)
+    if (engine.can.beforeLoad && !quick)
       await step(failures, `${name}: a plain message without WebAssembly or WebGL`, () => missingFeatures(engine, url));
     if (kept) {
       await step(failures, `${name}: paused while hidden, resumed when shown`, () => hideAndShow(kept));
+      await step(failures, `${name}: a fault in the program is told in words`, () => stopped(engine, url));
       if (!quick) {
         await step(failures, `${name}: offline reload`, async () => {
           await offline(kept, server, path.join(out, name, 'offline'));

@@ -11,11 +11,13 @@
 
   // What went wrong in the page, kept for the browser test (not every engine's driver can read
   // the console): script errors, promises refused with no one to catch them, and requests the
-  // policy refused.
+  // policy refused. A fault of the running program (a trap in a frame) ends its frames: the
+  // child is told, as when the program aborts.
   function watchProblems() {
     var list = [];
     window.addEventListener('error', function (e) {
       list.push('page error: ' + e.message + ' (' + e.filename + ':' + e.lineno + ')');
+      if (window.Module && window.Module.dollroom.started && e.error instanceof WebAssembly.RuntimeError) stopped(e.error);
     });
     window.addEventListener('unhandledrejection', function (e) { list.push('promise refused: ' + e.reason); });
     document.addEventListener('securitypolicyviolation', function (e) {
@@ -148,8 +150,9 @@
       if (document.hidden) lifecycle();
       passInsets();
       keepOffline();
+      if (navigator.serviceWorker) navigator.serviceWorker.getRegistration().then(function (reg) { if (reg) takeOver(reg); });
     },
-    onAbort: function (what) { failed('Doll Room stopped unexpectedly. Try again to start it anew.', 'the program', String(what)); },
+    onAbort: function (what) { stopped(String(what)); },
     // Bad data in the build: the reason is for whoever made it, in the console too.
     onStartFailed: function (why) { say('Doll Room could not start: ' + why); },
     // For tests and curious parents: what the game did, the live scene, where an object is.
@@ -169,57 +172,107 @@
     navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('offline copy unavailable: ' + e); });
   }
 
-  // Updates: a visit that the offline copy serves first asks whether the server has a new build.
-  // If so, the game waits until that build is kept and then reloads into it, so the visit that
-  // finds a new build already plays it. Offline, with no answer, or when the new build cannot be
-  // fetched whole, the kept build plays.
-  function whenCurrent(start) {
+  // Updates: a visit that the offline copy serves starts the kept build at once and asks the
+  // server for a new one behind it, so no child waits for a download (on a slow link that could
+  // take minutes). sw.js keeps a new build whole beside the one playing; once this page runs (all
+  // of its build in memory) the new build takes over the offline copy, and the next visit plays
+  // it. Offline, with no answer, or when the new build cannot be fetched whole, nothing changes.
+  function lookForUpdate() {
     var sw = navigator.serviceWorker;
-    if (!sw || !sw.controller) return start();
-    var begun = false;
-    function go() {
-      if (!begun) { begun = true; start(); }
-    }
-    sw.addEventListener('controllerchange', function () {
-      if (!window.Module.dollroom.started && !begun) { begun = true; location.reload(); }
-    });
-    var noAnswer = setTimeout(go, 5000);
-    sw.getRegistration().then(function (reg) { return reg && reg.update().then(function () { return reg; }); })
-      .then(function (reg) {
-        clearTimeout(noAnswer);
-        var next = reg && (reg.installing || reg.waiting);
-        if (!next) return go();
-        // Kept: the new worker takes the page (controllerchange above). Failed: the old build plays.
-        next.addEventListener('statechange', function () { if (next.state === 'redundant') go(); });
-      }, function () { clearTimeout(noAnswer); go(); });
+    if (!sw || !sw.controller) return;
+    sw.getRegistration().then(function (reg) {
+      if (!reg) return;
+      reg.addEventListener('updatefound', function () {
+        var next = reg.installing;
+        if (next) next.addEventListener('statechange', function () { if (next.state === 'installed') takeOver(reg); });
+      });
+      takeOver(reg);
+      return reg.update();
+    }).catch(function (e) { console.warn('no update check: ' + e); });
+  }
+
+  // A kept new build replaces the playing one's offline copy only once the game runs: until then
+  // this page may still ask the offline copy for the files of its own build.
+  function takeOver(reg) {
+    if (window.Module.dollroom.started && reg.waiting) reg.waiting.postMessage('take over');
   }
 
   // Downloads: the page fetches the data and the program itself and checks each (the answer, the
   // size the build wrote here, the program's compilation), so that any file that fails (missing,
   // cut short, the server gone, a host's error page in its place) ends in words and a retry
   // button instead of a loading bar that never moves.
+  //
+  // A host may let browsers keep its files for a year, and a visit during a deploy may have been
+  // given a mix of two builds: the browser would hand back the same wrong file ever after. So a
+  // file that fails its check is fetched once more past the browser's cache before the page
+  // gives up, and "Try again" fetches every file past it.
   var SIZES = {"@SIZES@": 0};
-  var loaded = 0, data = null, program = null, programAsked = false, failure = null;
+  var data = null, program = null, programAsked = false, failure = null;
+  var FRESH = 'dollroom-fetch-fresh';
+  var fresh = takeFresh();
+  var got = {}; // bytes in so far, by file
+
+  function counter(name) {
+    got[name] = 0;
+    return function (n) {
+      got[name] += n;
+      progress((got['dollroom.data'] || 0) + (got['dollroom.wasm'] || 0), SIZES['dollroom.data'] + SIZES['dollroom.wasm']);
+    };
+  }
+
+  function twice(name, attempt) {
+    return attempt(fresh ? 'reload' : 'default', counter(name)).catch(function (e) {
+      if (fresh) throw e;
+      console.warn(name + ' failed its check (' + (e && e.message ? e.message : e) + '): fetched again past the cache');
+      return attempt('reload', counter(name));
+    });
+  }
 
   function load() {
-    var total = SIZES['dollroom.data'] + SIZES['dollroom.wasm'];
-    var counted = function (n) { loaded += n; progress(loaded, total); };
-    program = compileProgram(counted);
+    program = twice('dollroom.wasm', compileProgram);
     program.catch(function (e) { failed(null, 'dollroom.wasm', e); });
-    download('dollroom.data', counted, true).then(function (bytes) {
-      data = bytes;
-      var script = document.createElement('script');
-      script.src = 'dollroom.js';
-      script.onerror = function () { failed(null, 'dollroom.js', 'not downloaded'); };
-      // A script that ran to its end has asked for its data and program by now.
-      script.onload = function () { if (!programAsked) failed(null, 'dollroom.js', 'cut short or not the program'); };
-      document.body.appendChild(script);
-    }, function (e) { failed(null, 'dollroom.data', e); });
+    twice('dollroom.data', function (mode, counted) { return download('dollroom.data', mode, counted, true); })
+      .then(function (bytes) {
+        data = bytes;
+        // The script element cannot ask past the cache itself: a fetch that does refreshes the copy it takes.
+        return fresh && fetch('dollroom.js', { cache: 'reload' }).catch(function () {});
+      }, function (e) { failed(null, 'dollroom.data', e); throw e; })
+      .then(function () {
+        var script = document.createElement('script');
+        script.src = 'dollroom.js';
+        script.onerror = function () { failed(null, 'dollroom.js', 'not downloaded'); };
+        // A script that ran to its end has asked for its data and program by now.
+        script.onload = function () { if (!programAsked) failed(null, 'dollroom.js', 'cut short or not the program'); };
+        document.body.appendChild(script);
+      }).catch(function () {});
+  }
+
+  // Whether this start follows a "Try again" (the mark lasts one start).
+  function takeFresh() {
+    try {
+      var mark = sessionStorage.getItem(FRESH) === '1';
+      sessionStorage.removeItem(FRESH);
+      return mark;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // The page's own files are fetched past the cache first, so the reload finds them fresh too.
+  function tryAgain() {
+    try {
+      sessionStorage.setItem(FRESH, '1');
+    } catch (e) {
+      // without storage this start asks past the cache only for files that fail their check
+    }
+    Promise.all(['./', 'page.js', 'page.css'].map(function (f) {
+      return fetch(f, { cache: 'reload' }).catch(function () {});
+    })).then(function () { location.reload(); });
   }
 
   // The whole body of a good answer, counted as it arrives and kept when `keep`.
-  function download(name, counted, keep) {
-    return fetch(name).then(function (response) {
+  function download(name, mode, counted, keep) {
+    return fetch(name, { cache: mode }).then(function (response) {
       if (!response.ok) throw new Error('the server answered ' + response.status);
       return readAll(name, response, counted, keep);
     });
@@ -253,14 +306,20 @@
     return all.buffer;
   }
 
-  // Compiled while it downloads where the host names its type, else from the whole download.
-  function compileProgram(counted) {
+  // Compiled while it downloads where the host names its type, else from the whole download
+  // (and the host's settings are worth mending: the page's problem list says so).
+  function compileProgram(mode, counted) {
     var name = 'dollroom.wasm';
-    return fetch(name).then(function (response) {
+    return fetch(name, { cache: mode }).then(function (response) {
       if (!response.ok) throw new Error('the server answered ' + response.status);
-      if (WebAssembly.compileStreaming && /^application\/wasm/.test(response.headers.get('Content-Type') || '')) {
+      var type = response.headers.get('Content-Type') || '';
+      if (WebAssembly.compileStreaming && /^application\/wasm/.test(type)) {
         var sized = readAll(name, response.clone(), counted, false);
         return Promise.all([WebAssembly.compileStreaming(response), sized]).then(function (r) { return r[0]; });
+      }
+      if (WebAssembly.compileStreaming) {
+        problems.push('dollroom.wasm came as "' + type + '", not application/wasm: compiled only once downloaded');
+        console.warn(problems[problems.length - 1]);
       }
       return readAll(name, response, counted, true).then(function (bytes) { return WebAssembly.compile(bytes); });
     });
@@ -286,20 +345,28 @@
     return {};
   }
 
+  function stopped(why) {
+    failed('Doll Room stopped unexpectedly. Try again to start it anew.', 'the program', why);
+  }
+
   // The page's own words, a large button that tries again, and the reason for whoever looks.
   function failed(words, file, why) {
     if (failure) return;
     failure = file + ': ' + (why && why.message ? why.message : why);
     window.Module.dollroom.failure = failure;
-    console.error('Doll Room could not start: ' + failure);
+    console.error('Doll Room: ' + failure);
     say(words || 'Doll Room could not download all of its files. Check the internet connection, then try again.');
     var retry = document.createElement('button');
     retry.id = 'retry';
     retry.type = 'button';
     retry.textContent = 'Try again';
-    retry.addEventListener('click', function () { location.reload(); });
+    retry.addEventListener('click', function () {
+      retry.disabled = true;
+      tryAgain();
+    });
     message.appendChild(retry);
   }
 
-  whenCurrent(load);
+  load();
+  lookForUpdate();
 })();

@@ -37,13 +37,19 @@ function fetchFile(url) {
 }
 
 // Everything is fetched and checked before anything is stored, so a failed install leaves nothing.
+// A new build then waits beside the playing one until a page that runs tells it to take over (its
+// own build is all in memory by then), or until no page of the old build is left.
 self.addEventListener('install', function (event) {
   var urls = Object.keys(FILES);
   event.waitUntil(Promise.all(urls.map(fetchFile)).then(function (responses) {
     return caches.open(CACHE).then(function (cache) {
       return Promise.all(urls.map(function (url, i) { return cache.put(url, responses[i]); }));
     });
-  }).then(function () { return self.skipWaiting(); }));
+  }));
+});
+
+self.addEventListener('message', function (event) {
+  if (event.data === 'take over') self.skipWaiting();
 });
 
 // A new build: its files are cached, the old build's are dropped.

@@ -260,9 +260,9 @@ TEST(SpawningCopy, ReferencesInsideTheCopiedItemPointToTheCopy) {
     ASSERT_NE(&original, &copy);
     auto* lifter = copy.get<game::placed_items::item_layer_order_top>();
     ASSERT_TRUE(lifter);
-    EXPECT_EQ(lifter->item_prefab_1, copy.child("shade"));
-    EXPECT_EQ(lifter->item_prefab_2, &copy);
-    EXPECT_EQ(original.get<game::placed_items::item_layer_order_top>()->item_prefab_2, &original);
+    EXPECT_EQ(lifter->items[0], copy.child("shade"));
+    EXPECT_EQ(lifter->items[1], &copy);
+    EXPECT_EQ(original.get<game::placed_items::item_layer_order_top>()->items[1], &original);
     // The copy's own handler lifts its own part, not the template's.
     tw.world.send(copy, "item_1");
     EXPECT_EQ(copy.child("shade")->get<Canvas>()->order, 2002);

@@ -5,6 +5,7 @@
 #include "engine/camera.h"
 #include "engine/fault.h"
 #include "engine/sprite.h"
+#include "game/categories.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,11 @@ using namespace engine;
 using namespace game::touch_button;
 using test_support::scene_with_camera;
 using test_support::TestWorld;
+
+// Three of the arrows' kinds, by their category.
+using KitchenArrow = StripTouchButton<game::category_index("Kitchen")>;
+using WashroomArrow = StripTouchButton<game::category_index("Washroom")>;
+using FloorTextureArrow = StripTouchButton<game::category_index("Floor Texture")>;
 
 namespace {
 
@@ -659,7 +665,7 @@ struct ArrowRig {
     // Switches the arrow from the grid's kind to the kitchen's, or back.
     void show_kitchen(bool kitchen) {
         set_kind_enabled<main_grid_scroll_TouchButton>(arrow(), !kitchen);
-        set_kind_enabled<Kitchen_items_buttons_TouchButton1>(arrow(), kitchen);
+        set_kind_enabled<KitchenArrow>(arrow(), kitchen);
         tw.step();
     }
 };
@@ -669,10 +675,10 @@ TEST(TouchButtonTest, OwnerKindsAreSeparateComponents) {
     Object& arrow = r.arrow();
     auto& calls = r.calls();
     EXPECT_FALSE(arrow.get<TouchButton>()) << "the general kind matches no owner kind";
-    auto* kitchen = arrow.get<Kitchen_items_buttons_TouchButton1>();
+    auto* kitchen = arrow.get<KitchenArrow>();
     ASSERT_TRUE(kitchen);
     EXPECT_FALSE(kitchen->viewCamera) << "no setup before the first enabling";
-    EXPECT_FALSE(set_kind_enabled<Washroom_items_buttons_TouchButton>(arrow, true));
+    EXPECT_FALSE(set_kind_enabled<WashroomArrow>(arrow, true));
 
     r.tap();
     EXPECT_EQ(calls, std::vector<std::string>{"number 2"});
@@ -680,7 +686,7 @@ TEST(TouchButtonTest, OwnerKindsAreSeparateComponents) {
     // Switch the arrow over to the kitchen strip: setup runs before its first polling frame.
     calls.clear();
     EXPECT_TRUE(set_kind_enabled<main_grid_scroll_TouchButton>(arrow, false));
-    EXPECT_TRUE(set_kind_enabled<Kitchen_items_buttons_TouchButton1>(arrow, true));
+    EXPECT_TRUE(set_kind_enabled<KitchenArrow>(arrow, true));
     r.tw.step();
     EXPECT_TRUE(kitchen->viewCamera);
     r.tap();
@@ -689,7 +695,7 @@ TEST(TouchButtonTest, OwnerKindsAreSeparateComponents) {
     // Two enabled kinds on one object share its collider, but one touch is one press: the
     // first kind on the object takes it.
     calls.clear();
-    set_kind_enabled<Floor_texture_buttons_TouchButton>(arrow, true);
+    set_kind_enabled<FloorTextureArrow>(arrow, true);
     r.tap();
     EXPECT_EQ(calls, std::vector<std::string>{"number 20"});
 }

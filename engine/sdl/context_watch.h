@@ -1,0 +1,26 @@
+// Whether the graphics context was taken away and given back, chosen by CMake as one file:
+// context_watch_webgl.cpp in the browser, whose WebGL context can be lost (iOS takes it from pages
+// in the background), and context_watch_none.cpp where a context stays.
+#pragma once
+
+#include <memory>
+
+namespace engine {
+
+class ContextWatch {
+  public:
+    virtual ~ContextWatch() = default;
+    // Starts watching the window's context; again after every new renderer, which may drop the
+    // listeners of the old one.
+    virtual void watch() = 0;
+    // The context is gone: nothing can be drawn until it is back.
+    virtual bool lost() const = 0;
+    // It came back: every GPU object went with it, so the window and its renderer are made again.
+    virtual bool back() const = 0;
+    // The window was made again: lost and back are cleared.
+    virtual void remade() = 0;
+};
+
+std::unique_ptr<ContextWatch> make_context_watch();
+
+} // namespace engine

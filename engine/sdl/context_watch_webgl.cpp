@@ -1,0 +1,43 @@
+// The browser's WebGL context (context_watch.h). Refusing the loss's default lets the browser give
+// the context back; nothing is drawn meanwhile.
+#include "engine/sdl/context_watch.h"
+
+#include <emscripten/html5.h>
+
+namespace engine {
+
+namespace {
+
+class WebglContextWatch final : public ContextWatch {
+  public:
+    // Deleting a GL context drops every listener of its canvas: set again after every renderer.
+    void watch() override {
+        emscripten_set_webglcontextlost_callback("#canvas", this, EM_FALSE, on_lost);
+        emscripten_set_webglcontextrestored_callback("#canvas", this, EM_FALSE, on_restored);
+    }
+    bool lost() const override { return lost_; }
+    bool back() const override { return back_; }
+    void remade() override { lost_ = back_ = false; }
+
+  private:
+    static EM_BOOL on_lost(int, const void*, void* watch) {
+        static_cast<WebglContextWatch*>(watch)->lost_ = true;
+        return EM_TRUE;
+    }
+
+    static EM_BOOL on_restored(int, const void*, void* watch) {
+        static_cast<WebglContextWatch*>(watch)->back_ = true;
+        return EM_TRUE;
+    }
+
+    bool lost_ = false;
+    bool back_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<ContextWatch> make_context_watch() {
+    return std::make_unique<WebglContextWatch>();
+}
+
+} // namespace engine

@@ -1,0 +1,148 @@
+// The sound of the SDL backend (sdl_sound.h).
+#include "engine/sdl/sdl_sound.h"
+
+#include "engine/sdl/platform.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+
+constexpr int first_channels = 32;
+constexpr int max_channels = 256;
+// SDL's dummy sound driver plays nothing: its thread sleeps a buffer's length each turn, and
+// closing the device waits for that thread (about 60 ms with 1024 frames, most of a quick run's
+// exit; 6 ms with 128). With nothing to be heard behind it, a small buffer costs nothing.
+constexpr int dummy_chunk = 128;
+
+bool set(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v;
+}
+
+} // namespace
+
+SdlSound::~SdlSound() {
+    if (open_) {
+        Mix_HaltChannel(-1);
+        for (auto& [path, c] : chunks_)
+            if (c) Mix_FreeChunk(c);
+        Mix_CloseAudio();
+    }
+    Mix_Quit();
+}
+
+// The driver asked for (options, dummy when headless, SDL_AUDIODRIVER), else each of the
+// platform's drivers in SDL's order until one opens. None: one line, and the game plays on muted
+// (sounds are still reported to the world's sinks, which never see the device).
+bool SdlSound::open_device() {
+    std::vector<std::string> drivers;
+    if (!options_.audio_driver.empty())
+        drivers.push_back(options_.audio_driver);
+    else if (options_.headless)
+        drivers.emplace_back("dummy");
+    else if (set("SDL_AUDIODRIVER"))
+        drivers.emplace_back(std::getenv("SDL_AUDIODRIVER"));
+    else
+        for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+            if (std::string d = SDL_GetAudioDriver(i); sound_driver_worth_trying(d)) drivers.push_back(d);
+    for (const std::string& driver : drivers)
+        quiet_sound_driver(driver);
+    Mix_Init(MIX_INIT_OGG);
+    for (const std::string& driver : drivers) {
+        // Each try names its driver over any earlier one.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, driver == "dummy" ? dummy_chunk : 1024) == 0) {
+            open_ = true;
+            channel_voice_.assign(static_cast<std::size_t>(Mix_AllocateChannels(first_channels)), 0);
+            return true;
+        }
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    return false;
+}
+
+void SdlSound::try_device() {
+    if (tried_) return;
+    tried_ = true;
+    if (!open_device()) log_.say("no sound device: playing without sound");
+}
+
+int SdlSound::channel_of(int voice) const {
+    if (voice <= 0) return -1;
+    for (std::size_t ch = 0; ch < channel_voice_.size(); ++ch)
+        if (channel_voice_[ch] == voice) return static_cast<int>(ch);
+    return -1;
+}
+
+Mix_Chunk* SdlSound::chunk(const std::string& path) {
+    if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
+    std::string file = options_.assets.empty() ? path : options_.assets + "/" + path;
+    Mix_Chunk* c = nullptr;
+    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) c = Mix_LoadWAV_RW(rw, 1);
+    if (!c) log_.say("sound \"" + path + "\" could not be loaded: " + Mix_GetError());
+    chunks_.emplace(path, c);
+    return c;
+}
+
+int SdlSound::start(const AudioClip& clip, bool loop, float volume) {
+    try_device();
+    if (!open_) return 0;
+    Mix_Chunk* c = chunk(clip.path);
+    if (!c) return 0;
+    int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    while (ch < 0 && static_cast<int>(channel_voice_.size()) < max_channels) {
+        // Every channel busy: open more rather than drop the sound.
+        int n = Mix_AllocateChannels(static_cast<int>(channel_voice_.size()) * 2);
+        channel_voice_.resize(static_cast<std::size_t>(n), 0);
+        ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    }
+    if (ch < 0) return 0;
+    Mix_Volume(ch, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    // Fresh ids for every start: a stale id never controls the channel's next sound.
+    int voice = next_voice_++;
+    if (static_cast<std::size_t>(ch) >= channel_voice_.size())
+        channel_voice_.resize(static_cast<std::size_t>(ch) + 1, 0);
+    channel_voice_[static_cast<std::size_t>(ch)] = voice;
+    return voice;
+}
+
+void SdlSound::pause(int voice) {
+    if (int ch = channel_of(voice); ch >= 0) Mix_Pause(ch);
+}
+
+void SdlSound::resume(int voice) {
+    if (int ch = channel_of(voice); ch >= 0) Mix_Resume(ch);
+}
+
+void SdlSound::stop(int voice) {
+    if (int ch = channel_of(voice); ch >= 0) {
+        Mix_HaltChannel(ch);
+        channel_voice_[static_cast<std::size_t>(ch)] = 0;
+    }
+}
+
+bool SdlSound::playing(int voice) const {
+    int ch = channel_of(voice);
+    return ch >= 0 && Mix_Playing(ch) != 0;
+}
+
+void SdlSound::pause_all() {
+    if (!open_ || !held_.empty()) return;
+    for (int ch = 0; ch < static_cast<int>(channel_voice_.size()); ++ch)
+        if (Mix_Playing(ch) && !Mix_Paused(ch)) {
+            Mix_Pause(ch);
+            held_.push_back(ch);
+        }
+}
+
+void SdlSound::resume_all() {
+    for (int ch : held_)
+        Mix_Resume(ch);
+    held_.clear();
+}
+
+} // namespace engine

@@ -1,0 +1,55 @@
+// The SDL backend's sound: the device, clips cached by path, and voices on SDL_mixer's channels
+// with fresh ids for every start.
+#pragma once
+
+#include "engine/audio.h"
+#include "engine/sdl/log_queue.h"
+#include "engine/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class SdlSound {
+  public:
+    SdlSound(const SdlOptions& options, LogQueue& log) : options_(options), log_(log) {}
+    SdlSound(const SdlSound&) = delete;
+    SdlSound& operator=(const SdlSound&) = delete;
+    // Stops every sound and closes the device.
+    ~SdlSound();
+
+    // Tries the device once: SDL's hints and subsystems are not safe to use from two threads, so it
+    // is opened on the thread that calls this (in a window, which may take a tenth of a second, at
+    // the start of the frame after the first is on screen, or at the first sound).
+    void try_device();
+    bool open() const { return open_; }
+
+    int start(const AudioClip& clip, bool loop, float volume);
+    void pause(int voice);
+    void resume(int voice);
+    void stop(int voice);
+    bool playing(int voice) const;
+    void pause_all();
+    void resume_all();
+
+  private:
+    bool open_device();
+    int channel_of(int voice) const;
+    Mix_Chunk* chunk(const std::string& path);
+
+    const SdlOptions& options_;
+    LogQueue& log_;
+    bool tried_ = false;
+    bool open_ = false;
+    std::map<std::string, Mix_Chunk*> chunks_; // null: tried and failed (reported once)
+    std::vector<int> channel_voice_;           // voice id playing on each mixer channel, 0 for none
+    std::vector<int> held_;                    // channels pause_all() stopped
+    int next_voice_ = 1;
+};
+
+} // namespace engine

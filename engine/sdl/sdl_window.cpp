@@ -1,0 +1,354 @@
+// The window and renderer of the SDL backend (sdl_window.h).
+#include "engine/sdl/sdl_window.h"
+
+#include "engine/sdl/platform.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+
+// Time a frame lends to making pictures ahead of need where no worker threads do it (the browser).
+constexpr double work_ahead_seconds = 0.006;
+
+const char* const no_display =
+    "no display found (DISPLAY and WAYLAND_DISPLAY are unset): run on a desktop, or use --headless";
+
+bool set(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v;
+}
+
+// SDL's video drivers that open no window anyone can see.
+bool windowless(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                      std::strcmp(driver, "evdev") == 0);
+}
+
+bool desktop() {
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// Without a desktop SDL falls back to its offscreen driver and the game would run unseen: refuse
+// before SDL starts. A windowless driver named in SDL_VIDEODRIVER is refused too (--headless is
+// the way to run without a window); any other driver named there (a console one, say) is tried.
+void check_display() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    bool chosen = asked && *asked;
+    if (chosen && windowless(asked)) {
+        if (!desktop()) throw std::runtime_error(no_display);
+        throw std::runtime_error("the video driver \"" + std::string(asked) +
+                                 "\" shows no window (SDL_VIDEODRIVER is set): unset it, or use --headless");
+    }
+    if (!chosen && window_needs_desktop() && !desktop()) throw std::runtime_error(no_display);
+}
+
+// Whether a quad reaches further than a window's size beyond the window (w x h drawable pixels).
+bool far_outside(const SDL_Vertex (&v)[4], float w, float h) {
+    for (const SDL_Vertex& p : v)
+        if (!(p.position.x >= -w && p.position.x <= 2 * w && p.position.y >= -h && p.position.y <= 2 * h))
+            return true;
+    return false;
+}
+
+// The part of a quad inside the window, as a convex outline of up to 8 corners with their
+// texture coordinates (Sutherland-Hodgman against each edge); returns the corner count. An item
+// drawn far larger than the window is drawn as this part, so the renderer never sizes a buffer
+// by the whole item (the software one would ask for gigabytes).
+int clip_to_window(const SDL_Vertex (&quad)[4], float w, float h, SDL_Vertex (&out)[8]) {
+    SDL_Vertex poly[8], next[8];
+    int n = 4;
+    std::copy(quad, quad + 4, poly);
+    // Each edge as (axis, limit, keep below): x >= 0, x <= w, y >= 0, y <= h.
+    const struct {
+        bool y;
+        float limit;
+        bool below;
+    } edges[4] = {{false, 0, false}, {false, w, true}, {true, 0, false}, {true, h, true}};
+    for (const auto& e : edges) {
+        auto at = [&](const SDL_Vertex& p) { return e.y ? p.position.y : p.position.x; };
+        auto inside = [&](const SDL_Vertex& p) { return e.below ? at(p) <= e.limit : at(p) >= e.limit; };
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const SDL_Vertex& a = poly[i];
+            const SDL_Vertex& b = poly[(i + 1) % n];
+            if (inside(a)) next[m++] = a;
+            if (inside(a) != inside(b)) {
+                float t = (e.limit - at(a)) / (at(b) - at(a));
+                SDL_Vertex c = a;
+                c.position = {a.position.x + t * (b.position.x - a.position.x),
+                              a.position.y + t * (b.position.y - a.position.y)};
+                c.tex_coord = {a.tex_coord.x + t * (b.tex_coord.x - a.tex_coord.x),
+                               a.tex_coord.y + t * (b.tex_coord.y - a.tex_coord.y)};
+                next[m++] = c;
+            }
+        }
+        n = m;
+        std::copy(next, next + n, poly);
+    }
+    std::copy(poly, poly + n, out);
+    return n;
+}
+
+PictureKey key_of(const DrawItem& item, Vec2 s) {
+    return picture_key(*item.image, std::max(item.pixel_size.x * s.x, item.pixel_size.y * s.y));
+}
+
+} // namespace
+
+SdlWindow::SdlWindow(const SdlOptions& options, LogQueue& log) : options_(options), log_(log) {
+    if (options.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // The software renderer draws straight into the offscreen framebuffer; without this SDL
+        // would first try a GL-backed one, which loads (and leaks in) the system's EGL drivers.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    // A touch arrives once, as a finger; a mouse press is never also a touch.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (!options.headless) check_display();
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
+    if (!options.headless && windowless(SDL_GetCurrentVideoDriver())) {
+        // Every driver with a window failed (a display that is gone, say) and SDL fell back.
+        SDL_Quit();
+        std::string where;
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (set(variable) && where.empty())
+                where = std::string(" ") + variable + "=\"" + std::getenv(variable) + "\"";
+        throw std::runtime_error("no window could be opened on the display" + where +
+                                 ": run on a desktop, or use --headless");
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.headless) flags |= SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options.width, options.height, flags);
+    if (!window_) {
+        std::string why = SDL_GetError();
+        SDL_Quit();
+        throw std::runtime_error("no window: " + why);
+    }
+    context_ = make_context_watch();
+    context_->watch();
+    pictures_ = PictureMaker::make(options.assets, PictureMaker::default_workers());
+    // Nothing is made ahead for later scenes until the first frame is on screen.
+    pictures_->hold_later(true);
+}
+
+SdlWindow::~SdlWindow() {
+    clear_textures();
+    pictures_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    IMG_Quit();
+    SDL_Quit();
+}
+
+Vec2 SdlWindow::size() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+// Drawable pixels per window pixel (above 1 on high-DPI screens).
+Vec2 SdlWindow::pixel_scale() const {
+    int ow = 0, oh = 0;
+    if (renderer_)
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    else
+        window_pixels(ow, oh);
+    Vec2 win = size();
+    if (win.x <= 0 || win.y <= 0) return {1, 1};
+    return {static_cast<float>(ow) / win.x, static_cast<float>(oh) / win.y};
+}
+
+// The window's size in drawable pixels, known before there is a renderer.
+void SdlWindow::window_pixels(int& w, int& h) const {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+#else
+    SDL_GetWindowSize(window_, &w, &h);
+#endif
+}
+
+void SdlWindow::make_renderer() {
+    if (renderer_) return;
+    if (!options_.headless)
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
+}
+
+void SdlWindow::clear_textures() {
+    for (auto& [key, tex] : textures_)
+        if (tex) SDL_DestroyTexture(tex);
+    textures_.clear();
+    item_textures_.clear();
+    pictures_->forget();
+}
+
+// The graphics context came back: a new window too, since SDL's input listeners on the canvas went
+// with the old context, and the textures again from the pictures.
+void SdlWindow::remake_window() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    Uint32 flags = SDL_GetWindowFlags(window_) & (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    clear_textures();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_)
+        throw std::runtime_error(std::string("no window after the WebGL context came back: ") +
+                                 SDL_GetError());
+    make_renderer();
+    context_->watch();
+    context_->remade();
+}
+
+void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
+    Vec2 s = pixel_scale();
+    for (const DrawItem& item : items) {
+        if (!item.image || item.alpha <= 0) continue;
+        PictureKey key = key_of(item, s);
+        if (!textures_.count(key)) pictures_->request(key, !soon);
+    }
+}
+
+void SdlWindow::draw(const std::vector<DrawItem>& items) {
+    last_frame_ = items;
+    present_seconds_ = 0;
+    Vec2 win = size();
+    if (win.x <= 0 || win.y <= 0) return; // minimised
+    if (context_->back()) remake_window();
+    if (context_->lost()) return;
+    render(items);
+    Uint64 before = SDL_GetPerformanceCounter();
+    SDL_RenderPresent(renderer_);
+    if (!presented_) pictures_->hold_later(false);
+    presented_ = true;
+    present_seconds_ = static_cast<double>(SDL_GetPerformanceCounter() - before) /
+                       static_cast<double>(SDL_GetPerformanceFrequency());
+    pictures_->work_ahead(work_ahead_seconds);
+}
+
+bool SdlWindow::resize(int width, int height, std::string& error) {
+    SDL_SetWindowSize(window_, width, height);
+    Vec2 now = size();
+    if (now.x != static_cast<float>(width) || now.y != static_cast<float>(height)) {
+        error = "the window stays " + std::to_string(static_cast<int>(now.x)) + "x" +
+                std::to_string(static_cast<int>(now.y));
+        return false;
+    }
+    clear_textures();
+    return true;
+}
+
+// Gives every picture of the frame a texture: the missing ones are asked for together (made
+// side by side on the workers), then turned into textures here, where the renderer lives.
+void SdlWindow::make_textures(const std::vector<DrawItem>& items, Vec2 s) {
+    item_textures_.clear();
+    std::vector<TextureSlot> missing;
+    for (const DrawItem& item : items) {
+        if (!item.image || item.alpha <= 0) {
+            item_textures_.push_back(textures_.end());
+            continue;
+        }
+        auto [slot, fresh] = textures_.try_emplace(key_of(item, s), nullptr);
+        item_textures_.push_back(slot);
+        if (!fresh) continue;
+        pictures_->request(slot->first);
+        missing.push_back(slot);
+    }
+    make_renderer();
+    for (TextureSlot slot : missing) {
+        const PictureKey& key = slot->first;
+        std::string error;
+        SDL_Surface* surface = pictures_->take(key, error);
+        if (surface) masks_.note(key.path, surface);
+        SDL_Texture* tex = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+        if (surface) SDL_FreeSurface(surface);
+        if (tex)
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        else
+            log_.say("image \"" + key.path + "\" could not be drawn: " + (surface ? SDL_GetError() : error));
+        slot->second = tex;
+    }
+}
+
+void SdlWindow::render(const std::vector<DrawItem>& items) {
+    Vec2 s = pixel_scale();
+    make_textures(items, s);
+    SDL_SetRenderDrawColor(renderer_, 253, 236, 242, 255); // soft pastel pink
+    SDL_RenderClear(renderer_);
+    static const float us[4] = {0, 1, 1, 0};
+    static const float vs[4] = {0, 0, 1, 1};
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    Vec2 out{static_cast<float>(ow), static_cast<float>(oh)};
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const DrawItem& item = items[k];
+        if (item_textures_[k] == textures_.end()) continue;
+        SDL_Texture* tex = item_textures_[k]->second;
+        if (!tex) continue;
+        auto a = static_cast<Uint8>(std::clamp(item.alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            v[i].position = {item.corners[i].x * s.x, item.corners[i].y * s.y};
+            v[i].color = {255, 255, 255, a};
+            v[i].tex_coord = {us[i], vs[i]};
+        }
+        if (!far_outside(v, out.x, out.y)) {
+            SDL_RenderGeometry(renderer_, tex, v, 4, indices, 6);
+            continue;
+        }
+        SDL_Vertex part[8];
+        int n = clip_to_window(v, out.x, out.y, part);
+        int fan[18];
+        for (int i = 1; i + 1 < n; ++i) {
+            fan[3 * i - 3] = 0;
+            fan[3 * i - 2] = i;
+            fan[3 * i - 1] = i + 1;
+        }
+        if (n >= 3) SDL_RenderGeometry(renderer_, tex, part, n, fan, 3 * (n - 2));
+    }
+}
+
+bool SdlWindow::screenshot(const std::string& file, std::string& error) {
+    render(last_frame_);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        error = SDL_GetError();
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
+                                   surface->pitch) == 0;
+    if (!ok)
+        error = SDL_GetError();
+    else if (SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb"); !out) {
+        error = SDL_GetError();
+        ok = false;
+    } else {
+        // A full disk may show only when the file is closed: that is checked too.
+        bool saved = IMG_SavePNG_RW(surface, out, 0) == 0;
+        if (!saved) error = IMG_GetError();
+        if (SDL_RWclose(out) != 0 && saved) error = SDL_GetError();
+        ok = saved && error.empty();
+    }
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+} // namespace engine

@@ -1,0 +1,73 @@
+// The SDL backend's window and renderer: SDL's start and end, the window, the renderer made when
+// first needed, the pictures made into textures, and drawing a frame's items.
+#pragma once
+
+#include "engine/backend.h"
+#include "engine/sdl/alpha_masks.h"
+#include "engine/sdl/context_watch.h"
+#include "engine/sdl/log_queue.h"
+#include "engine/sdl/pictures.h"
+#include "engine/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class SdlWindow {
+  public:
+    // Starts SDL (video and events) and opens the window; throws std::runtime_error with what to do
+    // when there is none to be had. Ends SDL when it goes, so it is made before the other parts of
+    // the backend and goes after them.
+    SdlWindow(const SdlOptions& options, LogQueue& log);
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+    ~SdlWindow();
+
+    SDL_Window* window() const { return window_; }
+    // The window's size in window pixels.
+    Vec2 size() const;
+    // Makes the renderer unless there is one; throws when there is none to be had.
+    void make_renderer();
+    // Asks for the pictures of `items` not yet textures (later unless `soon`).
+    void prefetch(const std::vector<DrawItem>& items, bool soon);
+    // Draws and presents a frame (nothing while minimised or without a graphics context).
+    void draw(const std::vector<DrawItem>& items);
+    // Forgets every texture and every picture asked for (new pixel sizes are needed).
+    void clear_textures();
+    Opacity opacity(const std::string& image, Vec2 uv) const { return masks_.at(image, uv); }
+    bool screenshot(const std::string& file, std::string& error);
+    bool resize(int width, int height, std::string& error);
+    // Whether a frame has been shown.
+    bool presented() const { return presented_; }
+    // Seconds the last draw() spent presenting the frame (waiting for the display included).
+    double present_seconds() const { return present_seconds_; }
+
+  private:
+    using TextureSlot = std::map<PictureKey, SDL_Texture*>::iterator;
+
+    Vec2 pixel_scale() const;
+    void window_pixels(int& w, int& h) const;
+    void remake_window();
+    void make_textures(const std::vector<DrawItem>& items, Vec2 s);
+    void render(const std::vector<DrawItem>& items);
+
+    const SdlOptions& options_;
+    LogQueue& log_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<ContextWatch> context_;
+    std::unique_ptr<PictureMaker> pictures_;
+    std::map<PictureKey, SDL_Texture*> textures_; // null: tried and failed (reported once)
+    std::vector<TextureSlot> item_textures_;      // each item's entry in textures (end(): not drawn)
+    AlphaMasks masks_;                            // where each picture made so far is drawn, for hit testing
+    std::vector<DrawItem> last_frame_;
+    double present_seconds_ = 0;
+    bool presented_ = false;
+};
+
+} // namespace engine
