@@ -2,6 +2,7 @@
 
 #include "app/build_list.h"
 #include "app/frame_stats.h"
+#include "app/window_identity.h"
 #include "engine/assets.h"
 #include "game/platform/registration.h"
 
@@ -180,6 +181,8 @@ std::unique_ptr<Program> Program::start(const Options& options, std::string& err
         so.width = options.width;
         so.height = options.height;
         so.assets = p->assets_.string();
+        so.window_class = app::window_class;
+        so.window_icon_svg = app::window_icon_svg;
         p->backend_ = std::make_unique<engine::SdlBackend>(so);
         const auto& in = options.insets;
         p->backend_->set_insets({in[0], in[1], in[2], in[3]});

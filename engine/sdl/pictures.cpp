@@ -55,6 +55,8 @@ SDL_Surface* load_svg(SDL_RWops* rw, int width, int height) {
     return IMG_LoadSizedSVG_RW(rw, width, height);
 }
 
+} // namespace
+
 SDL_Surface* svg_from_text(const std::string& text, int width, int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
     if (!rw) return nullptr;
@@ -62,6 +64,8 @@ SDL_Surface* svg_from_text(const std::string& text, int width, int height) {
     SDL_RWclose(rw);
     return s;
 }
+
+namespace {
 
 bool ends_with_svg(const std::string& path) {
     if (path.size() < 4) return false;
