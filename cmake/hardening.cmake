@@ -1,9 +1,11 @@
 # The hardening a distribution's build gives a program, in the optimised builds (the release
 # preset, and so the package): the flags dpkg-buildflags adds with hardening=+all (fortified
 # functions, the stack protector, format checks, full RELRO; a position-independent program,
-# which Debian's compilers make by default). They go before the flags given to the build (CXXFLAGS,
-# CPPFLAGS, LDFLAGS, -DCMAKE_CXX_FLAGS=...), so a distribution's own choices, later on the line,
-# win. _FORTIFY_SOURCE needs optimisation, so the debug and sanitizer builds go without.
+# which Debian's compilers make by default). They go before the flags given to the build (CXXFLAGS
+# and LDFLAGS in the environment, where Debian's debhelper folds CPPFLAGS in, or
+# -DCMAKE_CXX_FLAGS=... and -DCMAKE_EXE_LINKER_FLAGS=...), so a distribution's own choices, later
+# on the line, win (tests/install/hardening_test.sh). _FORTIFY_SOURCE needs optimisation, so the
+# debug and sanitizer builds go without.
 set(hardened_types Release RelWithDebInfo MinSizeRel)
 if(CMAKE_BUILD_TYPE IN_LIST hardened_types AND NOT EMSCRIPTEN AND NOT DOLLROOM_SANITIZE
    AND NOT DOLLROOM_TSAN AND NOT DOLLROOM_FUZZ)
