@@ -4,12 +4,7 @@
 # hardening=+all first and the distribution's after them, so theirs win; BUILD_DIR, a debug or
 # sanitizer build, has no _FORTIFY_SOURCE (it needs optimisation, and warns without).
 # Usage: hardening_test.sh BUILD_DIR
-set -euo pipefail
-source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
-fail() {
-  echo "hardening_test: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/common.sh"
 [ $# -eq 1 ] || fail "usage: hardening_test.sh BUILD_DIR"
 ! grep -q -- '-D_FORTIFY_SOURCE' "$1/compile_commands.json" ||
   fail "$1 (a $(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$1/CMakeCache.txt") build) compiles with _FORTIFY_SOURCE"

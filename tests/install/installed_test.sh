@@ -13,12 +13,7 @@
 # put there; "package" checks the package with lintian, its dependencies and that the program
 # holds no source path, then walks through every scene from the menu entry's Exec line.
 # --skip-unbuilt: with no package, exit 77 (CTest's "skipped").
-set -euo pipefail
-source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
-fail() {
-  echo "installed_test: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/common.sh"
 for tool in desktop-file-validate appstreamcli dpkg gio lintian; do
   command -v $tool >/dev/null ||
     fail "$tool is missing (apt-get install desktop-file-utils appstream libglib2.0-bin lintian)"

@@ -5,12 +5,7 @@
 # tests). The second build compiles the program again: about a minute on two cores.
 # Usage: reproducible_test.sh [--skip-unbuilt] RELEASE_DIR
 # --skip-unbuilt: with no package in RELEASE_DIR, exit 77 (CTest's "skipped").
-set -euo pipefail
-source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
-fail() {
-  echo "reproducible_test: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/common.sh"
 skip=false
 if [ "${1:-}" = "--skip-unbuilt" ]; then
   skip=true

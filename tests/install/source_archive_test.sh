@@ -4,12 +4,7 @@
 # the two commands executable; unpacked away from git, the tree configures as ./check does.
 # Outside a git checkout there is no list to hold it to: exit 77 (CTest's "skipped").
 # Usage: source_archive_test.sh BUILD_DIR
-set -euo pipefail
-source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
-fail() {
-  echo "source_archive_test: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/common.sh"
 [ $# -eq 1 ] || fail "usage: source_archive_test.sh BUILD_DIR"
 if ! git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   echo "source_archive_test: $source_dir is not a git checkout: no file list to compare with"
