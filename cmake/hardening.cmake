@@ -43,10 +43,10 @@ if(DOLLROOM_HARDENING)
     set(hardening_CXXFLAGS -fstack-protector-strong -Wformat -Werror=format-security)
     set(hardening_LDFLAGS -Wl,-z,relro -Wl,-z,now)
   endif()
-  # A position-independent program also where the compiler does not make one by default.
-  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  # A position-independent program also where the compiler does not make one by default (every
+  # library of ours is static, linked into the program).
+  list(APPEND hardening_CXXFLAGS -fPIE)
   list(APPEND hardening_LDFLAGS -pie)
-  list(REMOVE_DUPLICATES hardening_LDFLAGS)
   list(JOIN hardening_CPPFLAGS " " cppflags)
   list(JOIN hardening_CXXFLAGS " " cxxflags)
   list(JOIN hardening_LDFLAGS " " ldflags)
