@@ -3,6 +3,7 @@
 #include "app/build_list.h"
 #include "app/frame_stats.h"
 #include "app/output_file.h"
+#include "app/window_identity.h"
 #include "engine/assets.h"
 #include "engine/quoted.h"
 #include "game/platform/registration.h"
@@ -209,6 +210,8 @@ bool Program::open_backend(std::string& error) {
         so.width = options_.width;
         so.height = options_.height;
         so.assets = assets_.string();
+        so.window_class = app::window_class;
+        so.window_icon_svg = app::window_icon_svg;
         backend_ = std::make_unique<engine::SdlBackend>(so);
         const auto& in = options_.insets;
         backend_->set_insets({in[0], in[1], in[2], in[3]});

@@ -64,6 +64,9 @@ struct SvgRoot {
 // Finds and reads the root tag; false when there is none or it is cut short.
 bool parse_svg_root(const std::string& text, SvgRoot& root);
 
+// An SVG's text drawn at width x height pixels; null when it cannot be (SDL_GetError says why).
+SDL_Surface* svg_from_text(const std::string& text, int width, int height);
+
 class PictureMaker {
   public:
     // The maker for this build: threaded with `workers` threads when the build has threads and
