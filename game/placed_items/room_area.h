@@ -36,9 +36,10 @@ class room_area : public engine::Component {
     void update() override;
 
     // Where an object would have to stand, instead of world position `at`, for its box collider
-    // to lie inside the area and clear of every active keep-out. Without a collider the object is
-    // taken as a point. Nothing moves; z is kept.
-    engine::Vec3 inside(const engine::Object& object, engine::Vec3 at) const;
+    // to lie inside the area and clear of every active keep-out (`resting`: also of those that
+    // only keep things from coming to rest on them). Without a collider the object is taken as a
+    // point. Nothing moves; z is kept.
+    engine::Vec3 inside(const engine::Object& object, engine::Vec3 at, bool resting = false) const;
 
   private:
     // The area's sides now: left and right world x.
@@ -56,6 +57,9 @@ class room_keep_out : public engine::Component {
     static void describe(engine::ComponentInfo<room_keep_out>& info);
 
     float margin = 0.1f; // "margin": world units kept free around the box collider
+    // "resting_only": a finger may carry things over it, but nothing comes to rest there (the doll:
+    // drawn over everything placed, she would hide what lay behind her).
+    bool resting_only = false;
 };
 
 } // namespace game::placed_items
