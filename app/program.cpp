@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -116,7 +118,10 @@ class SdlHost : public ScriptHost {
     bool resize(int width, int height, std::string& error) override {
         return backend_.resize(width, height, error);
     }
-    void frame(engine::World&, double step) override { timer_.frame(step, step); }
+    void frame(engine::World&, double step) override {
+        timer_.frame(step, step);
+        backend_.between_frames();
+    }
 
   private:
     engine::SdlBackend& backend_;
@@ -299,17 +304,44 @@ bool Program::frame() {
         // Frame 0, or the first frame after a pause: no time has passed.
         last_ = now;
         timer_->frame(0, 0);
+        backend_->between_frames();
         return !world_->quit_requested();
     }
     double real = std::chrono::duration<double>(now - *last_).count();
     last_ = now;
     // A stall (a dragged window, a breakpoint) never becomes one huge step of game time; the
-    // real-time clock still counts all of it.
+    // real-time clock still counts all of it. A wait while nothing was due is no stall: game time
+    // passes with it, so a sequence waiting on game time wakes when it is due.
+    double allowed = std::exchange(allowed_wait_, 0.0);
     if (options_.fixed_step)
         timer_->frame(*options_.fixed_step, *options_.fixed_step);
     else
-        timer_->frame(std::min(real, 0.1), real);
+        timer_->frame(std::min(real, 0.1 + allowed), real);
+    backend_->between_frames();
     return !world_->quit_requested();
+}
+
+double Program::may_wait() {
+    constexpr double forever = std::numeric_limits<double>::infinity();
+    if (world_->quit_requested()) return 0;
+    if (world_->paused()) return forever;
+    double idle = world_->idle_for();
+    // A fixed step counts frames, not seconds: only a wait for input alone is safe.
+    if (options_.fixed_step && idle < forever) idle = 0;
+    allowed_wait_ = idle;
+    return idle;
+}
+
+bool Program::tick(double longest) {
+    constexpr double frame_budget = 1.0 / 60;
+    auto started = Clock::now();
+    if (!frame()) return false;
+    auto since = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
+    double idle = may_wait();
+    if (idle > frame_budget) backend_->wait_for_input(std::min(idle, longest) - since());
+    if (double rest = std::min(frame_budget, longest) - since(); rest > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+    return true;
 }
 
 void Program::pause() {

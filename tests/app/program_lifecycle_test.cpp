@@ -1,12 +1,15 @@
-// The program's lifecycle on SDL's offscreen and dummy drivers: a pause stops both clocks, and the
-// system's background events pause and resume.
+// The program's lifecycle on SDL's offscreen and dummy drivers: a pause stops both clocks, the
+// system's background events pause and resume, and a still menu is not drawn again.
 #include "app/program.h"
+#include "app/script.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
+
+using K = engine::InputEvent::Kind;
 
 namespace {
 
@@ -68,4 +71,52 @@ TEST(ProgramLifecycle, TheSystemsBackgroundEventsPauseAndResume) {
     ASSERT_TRUE(program->frame());
     EXPECT_FALSE(program->paused());
     EXPECT_EQ(world.frame_count(), frames + 1);
+}
+
+// The main menu at rest draws nothing and the loop sleeps (a handful of turns in a second of real
+// time, not sixty); a tap there is drawn at once. Run as the desktop runs it, through the program's
+// own loop, on the game's own scene.
+TEST(ProgramStill, AStillMainMenuDrawsNoFrameUntilATap) {
+    app::Options options;
+    options.headless = true;
+    options.assets = DOLLROOM_ASSETS;
+    options.scene = "main";
+    std::string error;
+    auto program = app::Program::start(options, error);
+    ASSERT_TRUE(program) << error;
+    using clock = std::chrono::steady_clock;
+    auto seconds_since = [](clock::time_point t) {
+        return std::chrono::duration<double>(clock::now() - t).count();
+    };
+    // Its opening comes to rest (the music starts, the pictures are made).
+    auto start = clock::now();
+    for (std::uint64_t drawn = ~0ull; drawn != program->frames_drawn() && seconds_since(start) < 20;) {
+        drawn = program->frames_drawn();
+        ASSERT_TRUE(program->tick(0.25));
+    }
+    ASSERT_EQ(program->world().scene_name(), "main");
+    const std::uint64_t still = program->frames_drawn();
+    int turns = 0;
+    for (auto rest = clock::now(); seconds_since(rest) < 1; ++turns)
+        ASSERT_TRUE(program->tick(1 - seconds_since(rest)));
+    EXPECT_EQ(program->frames_drawn(), still) << "a still menu was drawn again";
+    EXPECT_LE(turns, 5) << "the loop ran frames while nothing was due";
+
+    engine::Object* play = app::find_object(program->world(), "Play");
+    ASSERT_TRUE(play);
+    auto at = app::screen_point(program->world(), *play);
+    ASSERT_TRUE(at);
+    // The pointer gets there first, as a real mouse would. A press on Play asks for the doll
+    // selection, which the next frame opens and draws, with no sleep between.
+    for (K kind : {K::mouse_move, K::mouse_down}) {
+        engine::InputEvent e;
+        e.kind = kind;
+        e.position = *at;
+        program->backend().inject(e);
+    }
+    ASSERT_TRUE(program->tick(1));
+    EXPECT_EQ(program->world().idle_for(), 0) << "the loop would sleep through the press";
+    ASSERT_TRUE(program->tick(1));
+    EXPECT_EQ(program->world().scene_name(), "doll selection");
+    EXPECT_EQ(program->frames_drawn(), still + 1) << "the press was not drawn";
 }
