@@ -2,7 +2,10 @@
 
 #include "app/build_list.h"
 #include "app/frame_stats.h"
+#include "app/output_file.h"
+#include "app/window_identity.h"
 #include "engine/assets.h"
+#include "engine/quoted.h"
 #include "game/platform/registration.h"
 
 #include <algorithm>
@@ -115,7 +118,8 @@ class SdlHost : public ScriptHost {
     SdlHost(engine::SdlBackend& backend, FrameTimer& timer) : backend_(backend), timer_(timer) {}
     void inject(const engine::InputEvent& e) override { backend_.inject(e); }
     bool screenshot(const std::string& file, std::string& error) override {
-        return backend_.screenshot(file, error);
+        error = output_problem(file);
+        return error.empty() && backend_.screenshot(file, error);
     }
     bool resize(int width, int height, std::string& error) override {
         return backend_.resize(width, height, error);
@@ -134,101 +138,129 @@ class SdlHost : public ScriptHost {
 
 std::unique_ptr<Program> Program::start(const Options& options, std::string& error) {
     std::unique_ptr<Program> p(new Program(options));
-    if (p->scripted()) {
-        std::error_code ec;
-        std::optional<std::string> text;
-        if (fs::is_regular_file(options.script, ec)) text = engine::read_file(options.script);
-        if (!text) {
-            error = "cannot read script \"" + options.script + "\"" +
-                    (fs::is_directory(options.script, ec) ? ": it is a folder, not a file" : "");
-            return nullptr;
-        }
-        Script checked = check_script(*text);
-        for (const auto& e : checked.errors)
-            std::cerr << printable(options.script) << ":" << e.line << ": " << e.why << "\n";
-        if (checked.more_errors > 0)
-            std::cerr << printable(options.script) << ": " << checked.more_errors
-                      << " more malformed line(s)\n";
-        if (!checked.errors.empty()) return nullptr; // said above, line by line
-        p->script_ = std::move(*text);
-    }
-
-    if (options.assets.empty()) {
-        std::optional<fs::path> found = find_assets(assets_places(), error);
-        if (!found) return nullptr;
-        p->assets_ = *found;
-    } else
-        p->assets_ = options.assets;
-    std::error_code ec;
-    // A folder or a list that links to itself reads as none (ELOOP sets ec, never throws).
-    if (!fs::is_regular_file(p->assets_ / "scenes/build.json", ec)) {
-        error = "no scenes/build.json in the assets folder \"" + p->assets_.string() +
-                "\" (set it with --assets DIR)";
+    if (!p->read_script(error) || !p->find_assets_folder(error) || !p->open_outputs(error) ||
+        !p->open_backend(error))
         return nullptr;
-    }
-    if (!options.trace.empty()) {
-        p->trace_file_.open(options.trace);
-        if (!p->trace_file_) {
-            error = "cannot write trace file \"" + options.trace + "\"";
-            return nullptr;
-        }
-    }
-    if (!options.log.empty()) {
-        p->log_file_.open(options.log);
-        if (!p->log_file_) {
-            error = "cannot write log file \"" + options.log + "\"";
-            return nullptr;
-        }
-    }
+    p->make_world();
+    if (!p->load_first_scene(error)) return nullptr;
+    return p;
+}
 
+bool Program::read_script(std::string& error) {
+    if (!scripted()) return true;
+    std::error_code ec;
+    std::optional<std::string> text;
+    if (fs::is_regular_file(options_.script, ec)) text = engine::read_file(options_.script);
+    if (!text) {
+        error = "cannot read script " + engine::quoted_name(options_.script) +
+                (fs::is_directory(options_.script, ec) ? ": it is a folder, not a file" : "");
+        return false;
+    }
+    Script checked = check_script(*text, script_step());
+    for (const auto& e : checked.errors)
+        std::cerr << printable(options_.script) << ":" << e.line << ": " << e.why << "\n";
+    if (checked.more_errors > 0)
+        std::cerr << printable(options_.script) << ": " << checked.more_errors << " more malformed line(s)\n";
+    if (!checked.errors.empty()) return false; // said above, line by line
+    script_ = std::move(*text);
+    return true;
+}
+
+bool Program::find_assets_folder(std::string& error) {
+    if (options_.assets.empty()) {
+        std::optional<fs::path> found = find_assets(assets_places(), error);
+        if (!found) return false;
+        assets_ = *found;
+    } else
+        assets_ = options_.assets;
+    std::error_code ec;
+    // A folder or a list that links to itself reads as none (ELOOP sets ec, never throws); one
+    // without the rights to read it is said as such.
+    fs::file_status list = fs::status(assets_ / "scenes/build.json", ec);
+    if (list.type() == fs::file_type::none && ec != std::errc::too_many_symbolic_link_levels) {
+        error = "cannot read the assets folder " + engine::quoted_name(assets_.string()) +
+                ": scenes/build.json: " + ec.message();
+        return false;
+    }
+    if (!fs::is_regular_file(list)) {
+        error = "no scenes/build.json in the assets folder \"" + assets_.string() +
+                "\" (set it with --assets DIR)";
+        return false;
+    }
+    return true;
+}
+
+bool Program::open_outputs(std::string& error) {
+    for (auto [file, name, what] :
+         {std::tuple{&trace_file_, &options_.trace, "trace"}, std::tuple{&log_file_, &options_.log, "log"}}) {
+        if (name->empty()) continue;
+        std::string why = output_problem(*name);
+        if (why.empty()) file->open(*name);
+        if (!why.empty() || !*file) {
+            error = std::string("cannot write ") + what + " file " + engine::quoted_name(*name) +
+                    (why.empty() ? "" : ": " + why);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Program::open_backend(std::string& error) {
     try {
         engine::SdlOptions so;
-        so.headless = options.headless;
-        so.width = options.width;
-        so.height = options.height;
-        so.assets = p->assets_.string();
-        p->backend_ = std::make_unique<engine::SdlBackend>(so);
-        const auto& in = options.insets;
-        p->backend_->set_insets({in[0], in[1], in[2], in[3]});
+        so.headless = options_.headless;
+        so.width = options_.width;
+        so.height = options_.height;
+        so.assets = assets_.string();
+        so.window_class = app::window_class;
+        so.window_icon_svg = app::window_icon_svg;
+        backend_ = std::make_unique<engine::SdlBackend>(so);
+        const auto& in = options_.insets;
+        backend_->set_insets({in[0], in[1], in[2], in[3]});
     } catch (const std::exception& e) {
         error = e.what();
-        return nullptr;
+        return false;
     }
+    return true;
+}
 
-    game::register_all(p->registry_);
-    p->store_ = std::make_unique<engine::Assets>(p->assets_);
-    p->world_ = std::make_unique<engine::World>(p->registry_, *p->backend_, *p->store_);
-    engine::World& world = *p->world_;
-    p->log_sink_ = std::make_unique<LogFile>(p->log_file_);
-    p->trace_sink_ = std::make_unique<TraceWriter>(p->trace_file_, world);
-    if (p->log_file_.is_open()) world.add_sink(p->log_sink_.get());
-    if (p->trace_file_.is_open()) world.add_sink(p->trace_sink_.get());
-    p->backend_->set_log([&world](const std::string& line) { world.log(line); });
-    Program* self = p.get();
-    p->backend_->set_lifecycle([self](bool background) { background ? self->pause() : self->resume(); });
-    world.input().set_multi_touch(options.multi_touch);
-    p->timer_ = std::make_unique<FrameTimer>(world, *p->backend_, options.stats);
+void Program::make_world() {
+    game::register_all(registry_);
+    store_ = std::make_unique<engine::Assets>(assets_);
+    world_ = std::make_unique<engine::World>(registry_, *backend_, *store_);
+    engine::World& world = *world_;
+    log_sink_ = std::make_unique<LogFile>(log_file_);
+    trace_sink_ = std::make_unique<TraceWriter>(trace_file_, world);
+    if (log_file_.is_open()) world.add_sink(log_sink_.get());
+    if (trace_file_.is_open()) world.add_sink(trace_sink_.get());
+    backend_->set_log([&world](const std::string& line) { world.log(line); });
+    backend_->set_lifecycle([this](bool background) { background ? pause() : resume(); });
+    world.input().set_multi_touch(options_.multi_touch);
+    timer_ = std::make_unique<FrameTimer>(world, *backend_, options_.stats);
+}
 
+bool Program::load_first_scene(std::string& error) {
+    engine::World& world = *world_;
     try {
-        load_build(world, p->assets_);
-        std::string first = options.scene.empty() ? world.first_scene() : options.scene;
+        load_build(world, assets_);
+        std::string first = options_.scene.empty() ? world.first_scene() : options_.scene;
         if (!world.has_scene(first)) {
             std::string known;
             for (const std::string& name : world.scene_names())
                 known += (known.empty() ? "" : ", ") + name;
-            error = "no scene \"" + first + "\" in " + (p->assets_ / "scenes/build.json").string() +
+            error = "no scene \"" + first + "\" in " + (assets_ / "scenes/build.json").string() +
                     "; known: " + known;
-            return nullptr;
+            return false;
         }
         world.load_scene(first);
         // The first scene's pictures are made on the workers while the graphics driver starts.
         world.prefetch_scene(first, true);
-        p->backend_->open_renderer();
+        backend_->open_renderer();
     } catch (const std::runtime_error& e) { // bad data, or no renderer
         error = e.what();
-        return nullptr;
+        return false;
     }
-    return p;
+    return true;
 }
 
 Program::Program(const Options& options) : options_(options) {}
@@ -247,7 +279,7 @@ int Program::run_script() {
 }
 
 std::unique_ptr<ScriptRunner> Program::start_runner(std::ostream& report, std::string script_name) {
-    double step = options_.fixed_step.value_or(1.0 / 60);
+    double step = script_step();
     timer_->frame(step, step); // frame 0: the first scene starts
     host_ = std::make_unique<SdlHost>(*backend_, *timer_);
     return std::make_unique<ScriptRunner>(*world_, *host_, step, report, std::move(script_name));
@@ -261,7 +293,8 @@ int Program::finish(int status) {
         if (!file->is_open()) continue;
         file->close();
         if (file->fail()) {
-            std::cerr << "dollroom: could not write " << what << " file \"" << printable(*name) << "\"\n";
+            std::cerr << "dollroom: could not write " << what << " file "
+                      << printable(engine::quoted_name(*name)) << "\n";
             status = 2;
         }
     }

@@ -66,6 +66,17 @@ class Program {
     explicit Program(const Options& options);
     using Clock = std::chrono::steady_clock;
 
+    // The steps of start(), in its order; each false with `error` set (read_script's malformed
+    // lines go to stderr, and `error` stays empty).
+    bool read_script(std::string& error);        // --script: read and checked whole
+    bool find_assets_folder(std::string& error); // --assets, else found; it holds scenes/build.json
+    bool open_outputs(std::string& error);       // --trace and --log files
+    bool open_backend(std::string& error);       // SDL: window, sound, input
+    void make_world();                           // registry, assets, world, its listeners, the timer
+    bool load_first_scene(std::string& error);   // every scene built and checked, the first loaded
+    // The step of a scripted frame: --fixed-step, else default_script_step.
+    double script_step() const { return options_.fixed_step.value_or(default_script_step); }
+
     Options options_;
     std::string script_; // checked whole at start, parsed again line by line as it runs
     std::filesystem::path assets_;

@@ -1,5 +1,7 @@
 #include "engine/sprite.h"
 
+#include "engine/quoted.h"
+
 namespace engine {
 
 int SpriteCollection::id_of(std::string_view name) const {
@@ -21,6 +23,7 @@ void Sprite::describe(ComponentInfo<Sprite>& info) {
     info.field("collection", &Sprite::collection)
         .field("sprite_id", &Sprite::sprite_id)
         .field("order", &Sprite::order)
+        .field("layer", &Sprite::layer)
         .field("alpha", &Sprite::alpha)
         .load_key("sprite", [](Sprite& s, const Json& j, LoadContext& ctx) {
             if (!j.is_string()) throw DataError("expected the name of a frame");
@@ -32,13 +35,14 @@ void Sprite::describe(ComponentInfo<Sprite>& info) {
                         s.sprite_id = static_cast<std::int32_t>(i);
                         return;
                     }
-                throw DataError("collection \"" + s.collection->path + "\" has no frame \"" + name + "\"");
+                throw DataError("collection " + quoted_name(s.collection->path) + " has no frame " +
+                                quoted_name(name));
             });
         });
 }
 
 void Canvas::describe(ComponentInfo<Canvas>& info) {
-    info.field("order", &Canvas::order);
+    info.field("order", &Canvas::order).field("layer", &Canvas::layer);
 }
 
 } // namespace engine

@@ -157,7 +157,7 @@ async function pageProblems(game) {
 }
 
 // The refusals the policy checks provoke themselves.
-const probed = (game, p) => p.includes(probe) || (game.evalProbed && /evaluate a string as JavaScript|\): eval$/.test(p));
+const probed = (game, p) => p.includes(probe) || (game.evalProbed && /evaluate a string as JavaScript|blocked a JavaScript eval|\): eval$/.test(p));
 
 async function problemsOf(game) {
   return [...game.problems, ...await pageProblems(game)].filter((p) => !probed(game, p));
@@ -219,7 +219,8 @@ async function promises(engine, game) {
       document.body.dispatchEvent(e);
       if (!e.defaultPrevented) out.push(`gestures: a ${type} on the page is left to the browser (not prevented)`);
     }
-    for (const el of [document.body, document.getElementById('canvas')]) {
+    // (user-select is not inherited: "auto" on an element inside takes its parent's value)
+    for (const el of [document.documentElement, document.body]) {
       const style = getComputedStyle(el);
       const select = style.userSelect || style.webkitUserSelect;
       if (select !== 'none') out.push(`gestures: a long press could select the page (user-select of <${el.tagName.toLowerCase()}> is "${select}")`);
@@ -402,10 +403,8 @@ async function drag(game, moves, width) {
   }
   const settled = (f) => (at) => Math.hypot(at.x - f.to.x, at.y - f.to.y) < 30 &&
     Math.hypot(at.x - f.from.x, at.y - f.from.y) > Math.hypot(f.dx, f.dy) * 0.7;
-  // Each finger rests at its end until a frame of the game has seen it there: on a slow machine
-  // the last moves and the lift could otherwise fall into one frame, which moves no item.
-  await sleep(60);
-  for (const f of fingers) await eventually(() => game.point(f.item), settled(f), 5);
+  // Lifted at once, as a quick finger does: on a slow machine the last moves and the lift fall
+  // into one frame, and the item must still end where the finger lifted.
   for (const [i, f] of fingers.entries()) await game.release(f.to, i);
   // An item settles with a little motion of its own.
   for (const f of fingers) {
