@@ -1024,10 +1024,21 @@ def touch_answers(objects):
         room_answer(objects, path, reaction, size)
     for path, sound, size, depth in BACKDROP_ANSWERS:
         backdrop_answer(find_object(objects, path), sound, box(*size, center=(0, 0, depth)))
+    # The bar answers as its buttons do, with a squish and a sound: its ends (the right one is all
+    # a strip's last page shows past its buttons), the four-squares button while the row is shown
+    # already, and a faded arrow, with the soft "no" of a thing that can do nothing now.
     for name in BAR_ENDS:
-        answer = tap_reaction(Reaction("Click", motion="none"))
+        answer = tap_reaction(Reaction("Click", motion="squish", size=0.03, time=0.2))
         answer["tap_distance"] = 100
         find_object(objects, name)["components"].append(answer)
+    home = find_object(objects, "Grid Home")
+    component(home, "main_grid_home_button")["home_again_sound"] = audio("Click")
+    home["components"].append({"type": "tap_reaction", "motion": "squish", "size": 0.1, "time": 0.15,
+                               "tap_distance": 100})
+    for name in ["Back Arrow", "Next Arrow"]:
+        for c in find_object(objects, name)["components"]:
+            if "buttonPressedSound" in c:
+                c["buttonRefusedSound"] = "sounds/no.wav"
     for k in range(1, 6):
         component(find_object(objects, f"Dolls/Doll {k}"), "tap_reaction")["drag_wobble"] = DOLL_DRAG_WOBBLE
 
