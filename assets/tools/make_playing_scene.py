@@ -794,22 +794,26 @@ def loading_screen():
 
 
 def turn_hint():
-    """Over the dimmed room while the window is upright: the device turning sideways, and a pop
-    for a tap on it. As in the other scenes' files."""
+    """Over the room while the window is upright, filling it whatever its shape: a backdrop, the
+    device turning sideways, and a pop for a tap on it. As in the other scenes' files."""
     common = "sprites/common.json"
     device_turn = {"type": "Obj_Movement", "transforms": "rotateTo", "z": -90, "time": 1.2, "delay": 0.6,
                    "waitTime": 0.3, "LoopType": "pingPong", "EaseType": "easeInOutBack"}
-    return {"name": "Turn Hint", "components": [{"type": "portrait_hint", "hint": "Turn Hint/Picture"}],
+    return {"name": "Turn Hint",
+            "components": [{"type": "portrait_hint", "hint": "Turn Hint/Picture",
+                            "backdrop": "Turn Hint/Picture/Dim", "content": "Turn Hint/Picture/Turn",
+                            "content_size": [6, 9.4, 0]}],
             "children": [{"name": "Picture", "active": False, "position": [0, 0, -8], "children": [
                 {"name": "Tap", "components": [{"type": "AudioSource", "clip": "sounds/pop.wav"}]},
                 {"name": "Dim", "scale": [40, 40, 1],
-                 "components": [sprite(common, "dim", 300000), box(1, 1),
+                 "components": [sprite(common, "turn_backdrop", 300000), box(1, 1),
                                 {"type": "tap_reaction", "reaction_sound": "Turn Hint/Picture/Tap",
                                  "motion": "none"}]},
-                {"name": "Arrow", "position": [0.45, 4.6, 0], "scale": [1.5, 1.5, 1],
-                 "components": [sprite(common, "turn_arrow", 300010)]},
-                {"name": "Device", "position": [0, -0.6, 0], "scale": [1.5, 1.5, 1],
-                 "components": [sprite(common, "turn_device", 300010), device_turn]}]}]}
+                {"name": "Turn", "children": [
+                    {"name": "Arrow", "position": [0.45, 3.5, 0], "scale": [1.5, 1.5, 1],
+                     "components": [sprite(common, "turn_arrow", 300010)]},
+                    {"name": "Device", "position": [0, -1.7, 0], "scale": [1.5, 1.5, 1],
+                     "components": [sprite(common, "turn_device", 300010), device_turn]}]}]}]}
 
 
 def scene():
