@@ -97,10 +97,26 @@ void World::frame(double game_dt, double real_dt) {
     scheduler_.resume_due();
     // 8. tweens
     tweens_->advance(delta_);
-    // 9. draw (not once the window is closing: nobody would see it, and the exit waits for it)
-    if (drawing_ && !quit_) backend_.draw(draw_list());
+    // 9. draw (not once the window is closing: nobody would see it, and the exit waits for it),
+    // and only what shows something new: a still screen costs no drawing
+    still_ = false;
+    if (drawing_ && !quit_) {
+        std::vector<DrawItem> list = draw_list();
+        still_ = shown_.same(list);
+        if (!still_ || backend_.needs_redraw()) {
+            backend_.draw(list);
+            shown_.keep(list);
+        }
+    }
     // 10. end
     finish_destroys();
+}
+
+double World::idle_for() const {
+    if (!still_ || requested_ || !setup_queue_.empty() || !destroy_queue_.empty() || tweens_->running() > 0 ||
+        backend_.busy())
+        return 0;
+    return scheduler_.next_due();
 }
 
 void World::switch_scene() {
@@ -237,19 +253,26 @@ void World::deliver_pointers() {
         Pointer p{id, at};
         Object* o = pointer_target(at);
         if (!o) return;
-        captures_[id] = o;
+        captures_[id] = {o, at};
         each(o, [&](Component& c) { guarded(c, "pointer_down", [&] { c.pointer_down(p); }); });
     };
     auto held = [&](int id, Vec2 at) {
         auto it = captures_.find(id);
         if (it == captures_.end()) return;
+        it->second.at = at;
         Pointer p{id, at};
-        each(it->second, [&](Component& c) { guarded(c, "pointer_drag", [&] { c.pointer_drag(p); }); });
+        each(it->second.object,
+             [&](Component& c) { guarded(c, "pointer_drag", [&] { c.pointer_drag(p); }); });
     };
+    // A slow frame may bring the last moves and the lift at once: the object first hears that
+    // the pointer moved to where it lifted, so a dragged item ends under the finger.
     auto release = [&](int id, Vec2 at) {
         auto it = captures_.find(id);
         if (it == captures_.end()) return;
-        Object* o = it->second;
+        if (it->second.at.x != at.x || it->second.at.y != at.y) held(id, at);
+        it = captures_.find(id);
+        if (it == captures_.end()) return;
+        Object* o = it->second.object;
         captures_.erase(it);
         Pointer p{id, at};
         each(o, [&](Component& c) { guarded(c, "pointer_up", [&] { c.pointer_up(p); }); });

@@ -9,7 +9,7 @@
 //   6. update       update() of every enabled component of an active object
 //   7. sequences    timed sequences whose wait is over go on
 //   8. tweens       running tweens advance
-//   9. draw         the frame is drawn
+//   9. draw         the frame is drawn, unless it would show just what is on screen
 //  10. end          destroyed objects leave the tree
 // Scene changes and destruction happen only at these fixed points, never in the middle of an
 // iteration.
@@ -23,6 +23,7 @@
 #include "engine/registry.h"
 #include "engine/scene.h"
 #include "engine/sequence.h"
+#include "engine/shown_frame.h"
 #include "engine/tween.h"
 
 #include <cstdint>
@@ -146,6 +147,13 @@ class World {
     // Whether frames are drawn (on unless switched off, e.g. to measure the rest of a frame).
     void set_drawing(bool on) { drawing_ = on; }
     bool quit_requested() const { return quit_; }
+    // Seconds of real time from the last frame during which nothing on screen can change unless
+    // input comes: 0 when the next frame is needed (the last one drew something new, a tween runs,
+    // a sequence waits for a frame, a scene is requested, the backend has work a frame at a time);
+    // the time until the first sequence is due; infinity when only input can change anything.
+    // Game time passes as real time does then: whoever runs the frames may sleep that long and
+    // step the clocks by all of it.
+    double idle_for() const;
     // The app lifecycle (a hidden browser tab, a phone app in the background): pause() stops every
     // sound where it is; whoever runs the frames runs none until resume() and lets no time pass
     // meanwhile. A release made while away never arrives, so the first frame back lets go of every
@@ -211,7 +219,12 @@ class World {
 
     std::vector<Component*> setup_queue_;
     std::vector<Object*> destroy_queue_;
-    std::map<int, Object*> captures_; // pointer id -> object it went down on
+    // Pointer id -> the object it went down on, and where the object last heard of it.
+    struct Capture {
+        Object* object;
+        Vec2 at;
+    };
+    std::map<int, Capture> captures_;
 
     std::vector<std::string> log_lines_;
     bool log_to_stderr_ = true;
@@ -219,6 +232,8 @@ class World {
     bool quit_ = false;
     bool drawing_ = true;
     bool paused_ = false;
+    ShownFrame shown_;   // what the last frame drawn shows
+    bool still_ = false; // the last frame showed nothing new
 };
 
 } // namespace engine

@@ -114,6 +114,9 @@ SdlWindow::SdlWindow(const SdlOptions& options, LogQueue& log) : options_(option
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // SDL marks where each wait's events end and stops the next poll there: input that woke a
+    // sleeping loop would then wait a frame more to be seen.
+    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
     if (!options.headless) check_display();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
@@ -236,9 +239,15 @@ void SdlWindow::draw(const std::vector<DrawItem>& items) {
     SDL_RenderPresent(renderer_);
     if (!presented_) pictures_->hold_later(false);
     presented_ = true;
+    stale_ = false;
+    ++frames_shown_;
     present_seconds_ = static_cast<double>(SDL_GetPerformanceCounter() - before) /
                        static_cast<double>(SDL_GetPerformanceFrequency());
-    pictures_->work_ahead(work_ahead_seconds);
+}
+
+void SdlWindow::between_frames() {
+    present_seconds_ = 0;
+    if (presented_) pictures_->work_ahead(work_ahead_seconds);
 }
 
 bool SdlWindow::resize(int width, int height, std::string& error) {

@@ -1,12 +1,12 @@
 // The part of the room where placed items may stand, and the controls they must never cover.
 //
-// Touches go to the nearest collider along the ray, and the room's controls (the bar's buttons,
-// back, home and reset) stand nearer the camera than the items. An item left under one of them
-// could only be reached through that control: a touch on it would press the control instead
-// (reset would wipe the room). So `Drag` keeps a dragged item, and the end of its hop back, inside
-// this area: a rectangle of the world above the bar, with every active `room_keep_out` object cut
-// out of it. With `follow_view` its sides are those of the room the window shows (a 21:9 window
-// shows more room than a 4:3 one), and when the window narrows, the placed items left outside
+// A touch goes to the collider whose own picture is drawn on top where it lands (see pick() in
+// engine/input.h), and the room's controls (the bar's buttons, back, home and reset) are drawn
+// above the items. An item left under one of them could only be reached through that control: a
+// touch on it would press the control instead (reset would wipe the room). So `Drag` keeps a dragged item,
+// and the end of its hop back, inside this area: a rectangle of the world above the bar, with every active
+// `room_keep_out` object cut out of it. With `follow_view` its sides are those of the room the window shows
+// (a 21:9 window shows more room than a 4:3 one), and when the window narrows, the placed items left outside
 // come back in.
 #pragma once
 
