@@ -95,10 +95,12 @@ class FrameTimer {
         double peak_mb = static_cast<double>(usage.ru_maxrss) / 1024; // ru_maxrss is in KiB
         char peak[64];
         std::snprintf(peak, sizeof peak, "peak memory: %.1f MB\n", peak_mb);
-        std::cout << stats_.report() << peak << std::flush;
+        std::cout << stats_.report() << "frames drawn: " << backend_.frames_shown() << "\n"
+                  << peak << std::flush;
         if (!trace) return;
         engine::Json summary = stats_.summary();
         summary["peak_memory_mb"] = peak_mb;
+        summary["frames_drawn"] = backend_.frames_shown();
         trace->stats(summary);
     }
 

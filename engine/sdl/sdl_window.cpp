@@ -17,6 +17,11 @@ namespace {
 
 // Time a frame lends to making pictures ahead of need where no worker threads do it (the browser).
 constexpr double work_ahead_seconds = 0.006;
+// Time a frame lends to turning pictures made ahead into textures (at least one a frame), and how
+// much of them there may be at once: the other scenes' openings fit; the rest waits as pictures
+// until drawn.
+constexpr double upload_seconds = 0.004;
+constexpr std::size_t most_ahead_bytes = 64u << 20;
 // The side of the window's icon in pixels: what docks and window lists show, drawn sharp.
 constexpr int window_icon_pixels = 64;
 
@@ -224,6 +229,8 @@ void SdlWindow::clear_textures() {
         if (tex) SDL_DestroyTexture(tex);
     textures_.clear();
     item_textures_.clear();
+    ahead_.clear();
+    ahead_bytes_ = 0;
     pictures_->forget();
 }
 
@@ -252,7 +259,9 @@ void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
     for (const DrawItem& item : items) {
         if (!item.image || item.alpha <= 0) continue;
         PictureKey key = key_of(item, s);
-        if (!textures_.count(key)) pictures_->request(key, !soon);
+        if (textures_.count(key)) continue;
+        pictures_->request(key, !soon);
+        if (!soon) ahead_.push_back(key);
     }
 }
 
@@ -276,7 +285,52 @@ void SdlWindow::draw(const std::vector<DrawItem>& items) {
 
 void SdlWindow::between_frames() {
     present_seconds_ = 0;
-    if (presented_) pictures_->work_ahead(work_ahead_seconds);
+    if (!presented_) return;
+    pictures_->work_ahead(work_ahead_seconds);
+    upload_ahead();
+}
+
+// Textures of the pictures asked for later, made before a frame needs them, in the order asked,
+// within the frame's share: a new scene's first frame then only draws.
+void SdlWindow::upload_ahead() {
+    if (ahead_.empty() || !renderer_) return;
+    Uint64 start = SDL_GetPerformanceCounter();
+    auto spent = [&] {
+        return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    };
+    for (std::size_t i = 0; i < ahead_.size() && (i == 0 || spent() < upload_seconds);) {
+        const PictureKey& key = ahead_[i];
+        if (textures_.count(key)) {
+            ahead_.erase(ahead_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!pictures_->ready(key)) {
+            ++i;
+            continue;
+        }
+        SDL_Texture* tex = texture_of(key);
+        textures_.emplace(key, tex);
+        int w = 0, h = 0;
+        if (tex) SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+        ahead_bytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+        ahead_.erase(ahead_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (ahead_bytes_ > most_ahead_bytes) ahead_.clear(); // the rest is made into textures when drawn
+    }
+    if (ahead_.empty()) ahead_bytes_ = 0;
+}
+
+SDL_Texture* SdlWindow::texture_of(const PictureKey& key) {
+    std::string error;
+    SDL_Surface* surface = pictures_->take(key, error);
+    if (surface) masks_.note(key.path, surface);
+    SDL_Texture* tex = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+    if (tex)
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    else
+        log_.say("image \"" + key.path + "\" could not be drawn: " + (surface ? SDL_GetError() : error));
+    if (surface) SDL_FreeSurface(surface);
+    return tex;
 }
 
 bool SdlWindow::resize(int width, int height, std::string& error) {
@@ -308,19 +362,8 @@ void SdlWindow::make_textures(const std::vector<DrawItem>& items, Vec2 s) {
         missing.push_back(slot);
     }
     make_renderer();
-    for (TextureSlot slot : missing) {
-        const PictureKey& key = slot->first;
-        std::string error;
-        SDL_Surface* surface = pictures_->take(key, error);
-        if (surface) masks_.note(key.path, surface);
-        SDL_Texture* tex = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
-        if (surface) SDL_FreeSurface(surface);
-        if (tex)
-            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        else
-            log_.say("image \"" + key.path + "\" could not be drawn: " + (surface ? SDL_GetError() : error));
-        slot->second = tex;
-    }
+    for (TextureSlot slot : missing)
+        slot->second = texture_of(slot->first);
 }
 
 void SdlWindow::render(const std::vector<DrawItem>& items) {

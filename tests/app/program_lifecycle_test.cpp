@@ -88,12 +88,12 @@ TEST(ProgramStill, AStillMainMenuDrawsNoFrameUntilATap) {
     auto seconds_since = [](clock::time_point t) {
         return std::chrono::duration<double>(clock::now() - t).count();
     };
-    // Its opening comes to rest (the music starts, the pictures are made).
+    // Its opening comes to rest: the music starts, the other scenes' pictures are made ahead and
+    // turned into textures, and then nothing is due.
     auto start = clock::now();
-    for (std::uint64_t drawn = ~0ull; drawn != program->frames_drawn() && seconds_since(start) < 20;) {
-        drawn = program->frames_drawn();
+    do
         ASSERT_TRUE(program->tick(0.25));
-    }
+    while (program->world().idle_for() < 1 && seconds_since(start) < 30);
     ASSERT_EQ(program->world().scene_name(), "main");
     const std::uint64_t still = program->frames_drawn();
     int turns = 0;
