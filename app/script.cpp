@@ -747,8 +747,8 @@ std::optional<std::string> ScriptRunner::check_sound(const Command& c) {
            std::to_string(n);
 }
 
-int ScriptRunner::run(const std::vector<Command>& commands) {
-    for (const Command& c : commands) {
+int ScriptRunner::run(const std::vector<Command>& lines) {
+    for (const Command& c : lines) {
         if (stopped_ || world_.quit_requested()) break;
         run_one(c);
     }
