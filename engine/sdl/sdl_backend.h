@@ -22,6 +22,12 @@ struct SdlOptions {
     int width = 1280; // window size in window pixels
     int height = 720;
     std::string title = "Doll Room";
+    // The window's class, by which a desktop matches the window to the program's menu entry
+    // (WM_CLASS on X11, the app id on Wayland; SDL_VIDEO_X11_WMCLASS and SDL_VIDEO_WAYLAND_WMCLASS
+    // in the environment win). Empty: SDL's, the program's file name.
+    std::string window_class;
+    // The window's icon, the text of an SVG, drawn 64 pixels square (empty: the desktop's own).
+    std::string window_icon_svg;
     std::string assets; // folder that DrawItem images and clip paths are relative to
     // SDL audio driver to open; empty: SDL_AUDIODRIVER, else each of the platform's in turn
     // (dummy when headless).
