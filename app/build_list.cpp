@@ -1,6 +1,7 @@
 #include "app/build_list.h"
 
 #include "engine/assets.h"
+#include "engine/quoted.h"
 
 #include <set>
 
@@ -24,11 +25,16 @@ void load_build(engine::World& world, const std::filesystem::path& assets) {
         throw engine::DataError(list + ": cannot read it: " + why);
     engine::Json build = read_json(assets, list);
     auto bad = [&](const std::string& key, const std::string& why) {
-        return engine::DataError(list + ": key \"" + key + "\": " + why);
+        return engine::DataError(list + ": key " + engine::quoted_name(key) + ": " + why);
     };
     if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array() ||
         build["scenes"].empty())
         throw bad("scenes", "expected a list of scenes, the start-up scene first");
+    // Each scene is built once at start-up: a list this long is a mistake, not a game.
+    constexpr std::size_t max_scenes = 100;
+    if (build["scenes"].size() > max_scenes)
+        throw bad("scenes", "more than " + std::to_string(max_scenes) + " scenes in one build (it lists " +
+                                std::to_string(build["scenes"].size()) + ")");
     std::set<std::string> names;
     for (std::size_t i = 0; i < build["scenes"].size(); ++i) {
         const engine::Json& e = build["scenes"][i];
@@ -42,7 +48,8 @@ void load_build(engine::World& world, const std::filesystem::path& assets) {
             if (k != "name" && k != "file")
                 throw bad(key + "." + k, "unknown key (a scene has name and file)");
         std::string name = e["name"].get<std::string>();
-        if (!names.insert(name).second) throw bad(key + ".name", "scene \"" + name + "\" is listed twice");
+        if (!names.insert(name).second)
+            throw bad(key + ".name", "scene " + engine::quoted_name(name) + " is listed twice");
         std::string file = e["file"].get<std::string>();
         if (std::string why = engine::file_problem(assets, file); !why.empty()) throw bad(key + ".file", why);
         world.add_scene(name, read_json(assets, file), file);

@@ -2,8 +2,10 @@
 
 #include "app/build_list.h"
 #include "app/frame_stats.h"
+#include "app/output_file.h"
 #include "app/window_identity.h"
 #include "engine/assets.h"
+#include "engine/quoted.h"
 #include "game/platform/registration.h"
 
 #include <algorithm>
@@ -114,7 +116,8 @@ class SdlHost : public ScriptHost {
     SdlHost(engine::SdlBackend& backend, FrameTimer& timer) : backend_(backend), timer_(timer) {}
     void inject(const engine::InputEvent& e) override { backend_.inject(e); }
     bool screenshot(const std::string& file, std::string& error) override {
-        return backend_.screenshot(file, error);
+        error = output_problem(file);
+        return error.empty() && backend_.screenshot(file, error);
     }
     bool resize(int width, int height, std::string& error) override {
         return backend_.resize(width, height, error);
@@ -147,7 +150,7 @@ bool Program::read_script(std::string& error) {
     std::optional<std::string> text;
     if (fs::is_regular_file(options_.script, ec)) text = engine::read_file(options_.script);
     if (!text) {
-        error = "cannot read script \"" + options_.script + "\"" +
+        error = "cannot read script " + engine::quoted_name(options_.script) +
                 (fs::is_directory(options_.script, ec) ? ": it is a folder, not a file" : "");
         return false;
     }
@@ -169,8 +172,15 @@ bool Program::find_assets_folder(std::string& error) {
     } else
         assets_ = options_.assets;
     std::error_code ec;
-    // A folder or a list that links to itself reads as none (ELOOP sets ec, never throws).
-    if (!fs::is_regular_file(assets_ / "scenes/build.json", ec)) {
+    // A folder or a list that links to itself reads as none (ELOOP sets ec, never throws); one
+    // without the rights to read it is said as such.
+    fs::file_status list = fs::status(assets_ / "scenes/build.json", ec);
+    if (list.type() == fs::file_type::none && ec != std::errc::too_many_symbolic_link_levels) {
+        error = "cannot read the assets folder " + engine::quoted_name(assets_.string()) +
+                ": scenes/build.json: " + ec.message();
+        return false;
+    }
+    if (!fs::is_regular_file(list)) {
         error = "no scenes/build.json in the assets folder \"" + assets_.string() +
                 "\" (set it with --assets DIR)";
         return false;
@@ -179,17 +189,14 @@ bool Program::find_assets_folder(std::string& error) {
 }
 
 bool Program::open_outputs(std::string& error) {
-    if (!options_.trace.empty()) {
-        trace_file_.open(options_.trace);
-        if (!trace_file_) {
-            error = "cannot write trace file \"" + options_.trace + "\"";
-            return false;
-        }
-    }
-    if (!options_.log.empty()) {
-        log_file_.open(options_.log);
-        if (!log_file_) {
-            error = "cannot write log file \"" + options_.log + "\"";
+    for (auto [file, name, what] :
+         {std::tuple{&trace_file_, &options_.trace, "trace"}, std::tuple{&log_file_, &options_.log, "log"}}) {
+        if (name->empty()) continue;
+        std::string why = output_problem(*name);
+        if (why.empty()) file->open(*name);
+        if (!why.empty() || !*file) {
+            error = std::string("cannot write ") + what + " file " + engine::quoted_name(*name) +
+                    (why.empty() ? "" : ": " + why);
             return false;
         }
     }
@@ -284,7 +291,8 @@ int Program::finish(int status) {
         if (!file->is_open()) continue;
         file->close();
         if (file->fail()) {
-            std::cerr << "dollroom: could not write " << what << " file \"" << printable(*name) << "\"\n";
+            std::cerr << "dollroom: could not write " << what << " file "
+                      << printable(engine::quoted_name(*name)) << "\n";
             status = 2;
         }
     }

@@ -1,8 +1,11 @@
 #include "app/script.h"
 
 #include "app/number.h"
+#include "app/options.h"
+#include "app/output_file.h"
 
 #include "engine/camera.h"
+#include "engine/quoted.h"
 #include "engine/sprite.h"
 
 #include <algorithm>
@@ -95,7 +98,7 @@ std::string strip_comment(std::string_view line) {
 }
 
 std::string in_quotes(std::string_view s) {
-    return "\"" + printable(s) + "\"";
+    return printable(engine::quoted_name(s));
 }
 
 std::string num(double v) {
@@ -323,6 +326,10 @@ struct ScriptRunner::Steps {
             r.fail(c, "could not resize the window: " + error);
     }
     static void dump(ScriptRunner& r, const Command& c) {
+        if (std::string why = output_problem(c.path); !why.empty()) {
+            r.fail(c, "could not write " + in_quotes(c.path) + ": " + why);
+            return;
+        }
         std::ofstream out(c.path);
         if (out) out << r.world_.dump().dump(2) << "\n";
         if (!out) r.fail(c, "could not write " + in_quotes(c.path));
@@ -377,7 +384,8 @@ const CommandRow commands[] = {
     command("screenshot", Kind::screenshot, Shape::png_file, "a FILE.png", "`screenshot FILE.png`",
             "writes the picture of the last frame", R::screenshot),
     command(
-        "resize", Kind::resize, Shape::size, "WIDTHxHEIGHT in pixels (64 to 16384 each)", "`resize WxH`",
+        "resize", Kind::resize, Shape::size,
+        "WIDTHxHEIGHT in pixels (64 to 8192 a side, 7680x4320 pixels at most)", "`resize WxH`",
         "gives the window a new size in window pixels (the device turned, the window dragged larger), seen "
         "from the next frame on",
         R::resize),
@@ -505,7 +513,7 @@ std::string parse_arguments(const Row& row, const std::string& word, std::string
         auto x = rest.find('x');
         double w = 0, h = 0;
         if (x == std::string_view::npos || !number(rest.substr(0, x), w) || !number(rest.substr(x + 1), h) ||
-            w != std::floor(w) || h != std::floor(h) || w < 64 || h < 64 || w > 16384 || h > 16384)
+            !window_size_ok(w, h))
             return needs;
         c.values = {w, h};
         return "";
@@ -747,8 +755,8 @@ std::optional<std::string> ScriptRunner::check_sound(const Command& c) {
            std::to_string(n);
 }
 
-int ScriptRunner::run(const std::vector<Command>& commands) {
-    for (const Command& c : commands) {
+int ScriptRunner::run(const std::vector<Command>& script) {
+    for (const Command& c : script) {
         if (stopped_ || world_.quit_requested()) break;
         run_one(c);
     }
@@ -771,7 +779,7 @@ void ScriptRunner::frame() {
 
 void ScriptRunner::fail(const Command& c, const std::string& why) {
     ++failures_;
-    report_ << script_name_ << ":" << c.line << ": " << printable(c.text) << ": " << why << "\n";
+    report_ << script_name_ << ":" << c.line << ": " << printable(engine::cut(c.text)) << ": " << why << "\n";
 }
 
 std::optional<engine::Vec2> ScriptRunner::target(const Command& c) {

@@ -2,6 +2,7 @@
 
 #include "engine/fault.h"
 #include "engine/picking.h"
+#include "engine/quoted.h"
 #include "engine/scene_loader.h"
 #include "engine/sprite.h"
 
@@ -60,7 +61,7 @@ std::vector<std::string> World::scene_names() const {
 
 void World::load_scene(std::string_view name) {
     if (!has_scene(name)) {
-        log("no scene named \"" + std::string(name) + "\" in the build");
+        log("no scene named " + quoted_name(name) + " in the build");
         return;
     }
     requested_ = std::string(name);
@@ -421,7 +422,7 @@ bool World::send(Object& target, std::string_view handler, std::optional<std::in
         }
     }
     if (!received)
-        log("message \"" + std::string(handler) + "\" has no receiver on object \"" + target.path() + "\"");
+        log("message " + quoted_name(handler) + " has no receiver on object " + quoted_name(target.path()));
     return received;
 }
 
@@ -484,8 +485,8 @@ void World::log(const std::string& line) {
 }
 
 void World::report_fault(Component& c, std::string_view what, const std::string& error) {
-    log("error: " + c.type_name() + " on \"" + c.object().path() + "\" stopped in " + std::string(what) +
-        ": " + error);
+    log("error: " + c.type_name() + " on " + quoted_name(c.object().path()) + " stopped in " +
+        std::string(what) + ": " + error);
 }
 
 int World::play_sound(const AudioClip& clip, const Object& source, bool loop, float volume) {

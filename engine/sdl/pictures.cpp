@@ -67,6 +67,15 @@ SDL_Surface* svg_from_text(const std::string& text, int width, int height) {
 
 namespace {
 
+// A PNG, read by the PNG decoder alone (IMG_Load would pick one by the bytes).
+SDL_Surface* load_png(const std::string& file) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
+    return s;
+}
+
 bool ends_with_svg(const std::string& path) {
     if (path.size() < 4) return false;
     std::string tail = path.substr(path.size() - 4);
@@ -104,18 +113,50 @@ std::size_t count_numbers(const std::string& text) {
     return n;
 }
 
-// Why the PNG `file` is refused before it is decoded, from the size its header gives; empty when
-// it is no PNG or its size is within bounds (the decoder reports what else is wrong with it).
-std::string png_problem(const std::string& file) {
-    unsigned char head[24] = {};
+const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool is_png(const std::string& head) {
+    return head.size() >= 8 && std::memcmp(head.data(), png_signature, 8) == 0;
+}
+
+// SVG text begins, after a byte-order mark and white space, with a tag (or the XML declaration).
+bool is_svg(const std::string& head) {
+    std::size_t at = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < head.size() && std::isspace(static_cast<unsigned char>(head[at])))
+        ++at;
+    return at < head.size() && head[at] == '<';
+}
+
+// The first bytes of a file, for messages: printable ones as they are, the rest as \xNN.
+std::string opening(const std::string& head) {
+    std::string out;
+    for (std::size_t i = 0; i < std::min<std::size_t>(head.size(), 8); ++i) {
+        auto b = static_cast<unsigned char>(head[i]);
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", b);
+        out += b >= 0x20 && b < 0x7f && b != '"' && b != '\\' ? std::string(1, head[i]) : std::string(hex);
+    }
+    return out;
+}
+
+// Why a picture named `svg` (or else a PNG) is refused from its first bytes, before anything
+// reads it as a picture: the decoder knows many formats by their bytes, whatever the name says, so
+// only the one the name promises may pass, and a PNG only at a size its header gives in bounds.
+std::string format_problem(const std::string& file, bool svg) {
+    std::string head(512, '\0');
     std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return {};
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (std::memcmp(head, signature, sizeof signature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
-        return {};
+    if (!in) return "cannot read " + file;
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (svg && is_svg(head)) return {};
+    if (svg && is_png(head)) return "it holds a PNG picture, not an SVG";
+    if (!svg && is_svg(head)) return "it holds an SVG picture, not a PNG";
+    if (!is_png(head) || head.size() < 24 || head.compare(12, 4, "IHDR") != 0)
+        return "it holds neither a PNG nor an SVG picture (it begins \"" + opening(head) + "\")";
+    if (svg) return "it holds a PNG picture, not an SVG";
     auto be32 = [&](int at) {
-        return static_cast<unsigned long>(head[at]) << 24 | static_cast<unsigned long>(head[at + 1]) << 16 |
-               static_cast<unsigned long>(head[at + 2]) << 8 | head[at + 3];
+        auto b = [&](int i) { return static_cast<unsigned long>(static_cast<unsigned char>(head[at + i])); };
+        return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
     };
     unsigned long w = be32(16), h = be32(20);
     if (w <= static_cast<unsigned long>(max_picture_side) &&
@@ -219,10 +260,7 @@ void PictureJob::prepare(const BandPlan& plan) {
 }
 
 void PictureJob::cut(const BandPlan& plan) {
-    if (key.size == 0) {
-        refused = png_problem(file);
-        return;
-    }
+    if (refused = format_problem(file, key.size > 0); !refused.empty() || key.size == 0) return;
     std::error_code ec;
     if (auto bytes = std::filesystem::file_size(file, ec); !ec)
         if (refused = svg_bytes_problem(bytes); !refused.empty()) return;
@@ -257,7 +295,7 @@ PictureJob::Made PictureJob::make(int band) const {
         return m;
     }
     if (bands == 1) {
-        m.whole = key.size == 0 ? IMG_Load(file.c_str()) : svg_from_text(text, key.size, key.size);
+        m.whole = key.size == 0 ? load_png(file) : svg_from_text(text, key.size, key.size);
         m.ok = m.whole != nullptr;
         if (!m.ok) m.error = SDL_GetError();
         return m;

@@ -15,10 +15,12 @@
 //   image decoder instead, and collected when they are back.
 // Requests marked `later` run only when nothing asked for now is waiting.
 //
-// Files are refused, with a reason, before anything large is made of them: an SVG over
-// max_svg_bytes, or with more numbers than max_svg_work allows at the size asked for (the
-// rasteriser's time grows with its path points times the rows they cross), a PNG whose header
-// says a side is over max_picture_side.
+// Files are refused, with a reason, before anything large is made of them: one whose first bytes
+// are not those of the format its name promises (the decoders know a GIF, a BMP or an SVG by its
+// bytes, whatever the name), an SVG over max_svg_bytes, or with more numbers than max_svg_work
+// allows at the size asked for (the rasteriser's time grows with its path points times the rows
+// they cross), a PNG whose header says a side is over max_picture_side. A PNG is read by the PNG
+// decoder alone.
 #pragma once
 
 #include <SDL.h>

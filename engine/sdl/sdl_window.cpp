@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -51,33 +52,31 @@ void check_display() {
     if (!chosen && window_needs_desktop() && !desktop()) throw std::runtime_error(no_display);
 }
 
-// Whether a quad reaches further than a window's size beyond the window (w x h drawable pixels).
-bool far_outside(const SDL_Vertex (&v)[4], float w, float h) {
-    for (const SDL_Vertex& p : v)
-        if (!(p.position.x >= -w && p.position.x <= 2 * w && p.position.y >= -h && p.position.y <= 2 * h))
-            return true;
-    return false;
-}
+// Corners of a quad cut by a window's four edges and then a tile's four.
+constexpr int max_outline = 12;
+// SDL's software renderer fills a triangle with 32-bit sums of its area in pixels times texel
+// coordinates: past 2^31 they wrap, and it reads far outside the picture (a sprite taller than the
+// window at 1280x720 crashed it) or maps it wrong near its far edge (seen with pieces of 128
+// pixels and a picture under 3000 pixels tall). It is handed pieces of at most this many pixels a
+// side.
+constexpr float software_tile = 64;
 
-// The part of a quad inside the window, as a convex outline of up to 8 corners with their
-// texture coordinates (Sutherland-Hodgman against each edge); returns the corner count. An item
-// drawn far larger than the window is drawn as this part, so the renderer never sizes a buffer
-// by the whole item (the software one would ask for gigabytes).
-int clip_to_window(const SDL_Vertex (&quad)[4], float w, float h, SDL_Vertex (&out)[8]) {
-    SDL_Vertex poly[8], next[8];
-    int n = 4;
-    std::copy(quad, quad + 4, poly);
-    // Each edge as (axis, limit, keep below): x >= 0, x <= w, y >= 0, y <= h.
+// The part of a convex outline inside the rectangle [x0, x1] x [y0, y1], with its texture
+// coordinates (Sutherland-Hodgman against each edge); returns the corner count (at most n + 4).
+int clip_to_rect(const SDL_Vertex* in, int n, SDL_FRect r, SDL_Vertex (&out)[max_outline]) {
+    SDL_Vertex poly[max_outline], next[max_outline];
+    std::copy(in, in + n, poly);
+    // Each edge as (axis, limit, keep below): x >= x0, x <= x1, y >= y0, y <= y1.
     const struct {
         bool y;
         float limit;
         bool below;
-    } edges[4] = {{false, 0, false}, {false, w, true}, {true, 0, false}, {true, h, true}};
+    } edges[4] = {{false, r.x, false}, {false, r.x + r.w, true}, {true, r.y, false}, {true, r.y + r.h, true}};
     for (const auto& e : edges) {
         auto at = [&](const SDL_Vertex& p) { return e.y ? p.position.y : p.position.x; };
         auto inside = [&](const SDL_Vertex& p) { return e.below ? at(p) <= e.limit : at(p) >= e.limit; };
         int m = 0;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n && m + 2 <= max_outline; ++i) {
             const SDL_Vertex& a = poly[i];
             const SDL_Vertex& b = poly[(i + 1) % n];
             if (inside(a)) next[m++] = a;
@@ -94,8 +93,23 @@ int clip_to_window(const SDL_Vertex (&quad)[4], float w, float h, SDL_Vertex (&o
         n = m;
         std::copy(next, next + n, poly);
     }
+    for (int i = 0; i < n; ++i) // what the cut's rounding puts a hair past the picture's edge
+        poly[i].tex_coord = {std::clamp(poly[i].tex_coord.x, 0.0f, 1.0f),
+                             std::clamp(poly[i].tex_coord.y, 0.0f, 1.0f)};
     std::copy(poly, poly + n, out);
     return n;
+}
+
+// Draws a convex outline as a fan of triangles.
+void draw_outline(SDL_Renderer* renderer, SDL_Texture* tex, const SDL_Vertex* v, int n) {
+    if (n < 3) return;
+    int fan[3 * (max_outline - 2)];
+    for (int i = 1; i + 1 < n; ++i) {
+        fan[3 * i - 3] = 0;
+        fan[3 * i - 2] = i;
+        fan[3 * i - 1] = i + 1;
+    }
+    SDL_RenderGeometry(renderer, tex, v, n, fan, 3 * (n - 2));
 }
 
 PictureKey key_of(const DrawItem& item, Vec2 s) {
@@ -316,10 +330,11 @@ void SdlWindow::render(const std::vector<DrawItem>& items) {
     SDL_RenderClear(renderer_);
     static const float us[4] = {0, 1, 1, 0};
     static const float vs[4] = {0, 0, 1, 1};
-    static const int indices[6] = {0, 1, 2, 0, 2, 3};
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     Vec2 out{static_cast<float>(ow), static_cast<float>(oh)};
+    SDL_RendererInfo info{};
+    bool software = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     for (std::size_t k = 0; k < items.size(); ++k) {
         const DrawItem& item = items[k];
         if (item_textures_[k] == textures_.end()) continue;
@@ -332,19 +347,27 @@ void SdlWindow::render(const std::vector<DrawItem>& items) {
             v[i].color = {255, 255, 255, a};
             v[i].tex_coord = {us[i], vs[i]};
         }
-        if (!far_outside(v, out.x, out.y)) {
-            SDL_RenderGeometry(renderer_, tex, v, 4, indices, 6);
+        // Only what the view shows is handed to the renderer, so none sizes its work by the whole
+        // item (the software one would ask for gigabytes for one far larger than the window).
+        SDL_Vertex part[max_outline];
+        int n = clip_to_rect(v, 4, {0, 0, out.x, out.y}, part);
+        if (!software) {
+            draw_outline(renderer_, tex, part, n);
             continue;
         }
-        SDL_Vertex part[8];
-        int n = clip_to_window(v, out.x, out.y, part);
-        int fan[18];
-        for (int i = 1; i + 1 < n; ++i) {
-            fan[3 * i - 3] = 0;
-            fan[3 * i - 2] = i;
-            fan[3 * i - 1] = i + 1;
+        float x0 = out.x, y0 = out.y, x1 = 0, y1 = 0;
+        for (int i = 0; i < n; ++i) {
+            x0 = std::min(x0, part[i].position.x);
+            y0 = std::min(y0, part[i].position.y);
+            x1 = std::max(x1, part[i].position.x);
+            y1 = std::max(y1, part[i].position.y);
         }
-        if (n >= 3) SDL_RenderGeometry(renderer_, tex, part, n, fan, 3 * (n - 2));
+        for (float ty = std::floor(y0 / software_tile) * software_tile; ty < y1; ty += software_tile)
+            for (float tx = std::floor(x0 / software_tile) * software_tile; tx < x1; tx += software_tile) {
+                SDL_Vertex piece[max_outline];
+                int m = clip_to_rect(part, n, {tx, ty, software_tile, software_tile}, piece);
+                draw_outline(renderer_, tex, piece, m);
+            }
     }
 }
 

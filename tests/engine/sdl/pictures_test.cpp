@@ -147,8 +147,8 @@ TEST(Pictures, FilesThatAreNoPicturesOrTooCostlySayWhyAndWorkInFlightIsFreed) {
     };
     const Case cases[] = {
         {"gone.svg", 64, "cannot read"},
-        {"gone.png", 0, ""},
-        {"not.png", 0, ""},
+        {"gone.png", 0, "cannot read"},
+        {"not.png", 0, "it holds neither a PNG nor an SVG picture (it begins \"no pictu\")"},
         {"sizeless.svg", 64, ""},
         {"bomb.png", 0, "20000x20000 pixels, over the limit of 4096"},
         {"huge.svg", 64, "bytes, over the limit of 1048576"},
