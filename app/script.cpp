@@ -252,12 +252,12 @@ struct Row {
     Check check = nullptr;           // the check of an expect row (sound is the runner's own)
 };
 
-using R = ScriptRunner::Steps;
-
-// Commands run by ScriptRunner::Steps, in the order of the table in docs/script-format.md.
+// A command: its row and the step of ScriptRunner::Steps that runs it.
 struct CommandRow : Row {
     void (*run)(ScriptRunner&, const Command&) = nullptr;
 };
+
+using R = ScriptRunner::Steps;
 
 } // namespace
 
@@ -352,7 +352,8 @@ CommandRow command(std::string_view word, Kind kind, Shape shape, std::string_vi
     return row;
 }
 
-const CommandRow commands[] = {
+// The commands, in the order of the table in docs/script-format.md.
+const CommandRow command_rows[] = {
     command("wait", Kind::wait, Shape::seconds, "", "`wait SECONDS`",
             "runs whole frames until at least SECONDS of game time have passed, at least one frame; SECONDS "
             "from 0 to 3600, and no more than 1000000 frames at the run's step",
@@ -405,7 +406,7 @@ Row expect_check(std::string_view word, Kind kind, Shape shape, std::string_view
 }
 
 // The checks of `expect`, in the order of the table in docs/script-format.md.
-const Row checks[] = {
+const Row check_rows[] = {
     expect_check("scene", Kind::expect_scene, Shape::text, "a text to compare", "`expect scene NAME`",
                  "the running scene is NAME", check_scene),
     expect_check("active", Kind::expect_active, Shape::path_flag, "an object path and true or false",
@@ -444,8 +445,11 @@ const Row checks[] = {
 // "scene, active, ... or inside": the checks `expect` knows.
 std::string check_words() {
     std::string out;
-    for (std::size_t i = 0; i < std::size(checks); ++i)
-        out += (i == 0 ? "" : i + 1 == std::size(checks) ? " or " : ", ") + std::string(checks[i].word);
+    for (std::size_t i = 0; i < std::size(check_rows); ++i)
+        out += (i == 0                           ? ""
+                : i + 1 == std::size(check_rows) ? " or "
+                                                 : ", ") +
+               std::string(check_rows[i].word);
     return out;
 }
 
@@ -520,7 +524,7 @@ std::string parse_arguments(const Row& row, const std::string& word, std::string
     }
     case Shape::check: {
         auto [what, body] = split_first(rest);
-        for (const Row& check : checks)
+        for (const Row& check : check_rows)
             if (check.word == what)
                 return parse_arguments(check, word + " " + std::string(what), body, step, c);
         return "unknown check " + in_quotes(what) + " (expect " + check_words() + ")";
@@ -567,13 +571,13 @@ std::string parse_arguments(const Row& row, const std::string& word, std::string
 // Parses one non-empty line into c; returns why it is malformed, or an empty string.
 std::string parse_line(std::string_view line, double step, Command& c) {
     auto [word, rest] = split_first(line);
-    for (const CommandRow& row : commands)
+    for (const CommandRow& row : command_rows)
         if (row.word == word) return parse_arguments(row, std::string(word), rest, step, c);
     return "unknown command " + in_quotes(word);
 }
 
 const Row* check_row(Kind kind) {
-    for (const Row& row : checks)
+    for (const Row& row : check_rows)
         if (row.kind == kind) return &row;
     return nullptr;
 }
@@ -581,7 +585,7 @@ const Row* check_row(Kind kind) {
 // The row that runs a command of this kind: "expect" for every check.
 const CommandRow& command_row(Kind kind) {
     const bool is_check = check_row(kind) != nullptr;
-    for (const CommandRow& row : commands)
+    for (const CommandRow& row : command_rows)
         if (is_check ? row.shape == Shape::check : row.kind == kind) return row;
     throw std::logic_error("a command kind without a row");
 }
@@ -715,12 +719,12 @@ std::optional<std::string> check(const Command& c, const engine::World& world) {
 
 std::vector<std::pair<std::string_view, std::string_view>> command_reference() {
     std::vector<std::pair<std::string_view, std::string_view>> rows;
-    for (const CommandRow& row : commands) {
+    for (const CommandRow& row : command_rows) {
         if (row.shape != Shape::check) {
             rows.emplace_back(row.usage, row.description);
             continue;
         }
-        for (const Row& check : checks)
+        for (const Row& check : check_rows)
             rows.emplace_back(check.usage, check.description);
     }
     return rows;
