@@ -262,7 +262,7 @@ void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
         if (sweeping_) wanted_.insert(key);
         if (textures_.count(key)) continue;
         pictures_->request(key, !soon);
-        if (!soon) ahead_.push_back(key);
+        if (!soon && pictures_->textures_ahead()) ahead_.push_back(key);
     }
 }
 
