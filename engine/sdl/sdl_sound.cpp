@@ -1,7 +1,9 @@
 // The sound of the SDL backend (sdl_sound.h).
 #include "engine/sdl/sdl_sound.h"
 
+#include "engine/quoted.h"
 #include "engine/sdl/platform.h"
+#include "engine/sdl/sound_bounds.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -82,8 +84,11 @@ Mix_Chunk* SdlSound::chunk(const std::string& path) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
     std::string file = options_.assets.empty() ? path : options_.assets + "/" + path;
     Mix_Chunk* c = nullptr;
-    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) c = Mix_LoadWAV_RW(rw, 1);
-    if (!c) log_.say("sound \"" + path + "\" could not be loaded: " + Mix_GetError());
+    std::string why = sound_problem(file);
+    if (SDL_RWops* rw = why.empty() ? SDL_RWFromFile(file.c_str(), "rb") : nullptr) c = Mix_LoadWAV_RW(rw, 1);
+    if (!c)
+        log_.say("sound " + quoted_name(path) +
+                 " could not be loaded: " + (why.empty() ? Mix_GetError() : why));
     chunks_.emplace(path, c);
     return c;
 }
