@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -50,8 +51,18 @@ void check_display() {
     if (!chosen && window_needs_desktop() && !desktop()) throw std::runtime_error(no_display);
 }
 
-PictureKey key_of(const DrawItem& item, Vec2 s) {
-    return picture_key(*item.image, std::max(item.pixel_size.x * s.x, item.pixel_size.y * s.y));
+// The picture an item is drawn from: at the pixels it covers, times `shrink` (below 1 when the
+// frame's pictures would not fit the budget), and never longer than twice the output's longer
+// side, of which at most a part shows.
+PictureKey key_of(const DrawItem& item, Vec2 s, Vec2 out, float shrink) {
+    float pixels = std::max(item.pixel_size.x * s.x, item.pixel_size.y * s.y) * shrink;
+    return picture_key(*item.image, std::min(pixels, 2 * std::max(out.x, out.y)));
+}
+
+std::size_t texture_bytes(SDL_Texture* tex) {
+    int w = 0, h = 0;
+    if (!tex || SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0) return 0;
+    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
 }
 
 } // namespace
@@ -142,11 +153,47 @@ void SdlWindow::make_renderer() {
 }
 
 void SdlWindow::clear_textures() {
-    for (auto& [key, tex] : textures_)
-        if (tex) SDL_DestroyTexture(tex);
+    for (auto& [key, t] : textures_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
     textures_.clear();
     item_textures_.clear();
+    texture_bytes_ = 0;
+    shrink_ = 1;
     pictures_->forget();
+}
+
+Vec2 SdlWindow::output_pixels() const {
+    Vec2 s = pixel_scale(), win = size();
+    return {win.x * s.x, win.y * s.y};
+}
+
+// Past the budget, the textures least recently drawn go (never one this frame draws); when this
+// frame's own pictures are over it, the next frames ask for them smaller.
+void SdlWindow::keep_to_budget() {
+    std::size_t frame_bytes = 0;
+    for (auto& [key, t] : textures_)
+        if (t.drawn == frame_) frame_bytes += t.bytes;
+    while (texture_bytes_ > options_.picture_budget_bytes) {
+        auto oldest = textures_.end();
+        for (auto it = textures_.begin(); it != textures_.end(); ++it)
+            if (it->second.drawn != frame_ &&
+                (oldest == textures_.end() || it->second.drawn < oldest->second.drawn))
+                oldest = it;
+        if (oldest == textures_.end()) break;
+        if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+        texture_bytes_ -= oldest->second.bytes;
+        textures_.erase(oldest);
+    }
+    if (frame_bytes > options_.picture_budget_bytes) {
+        // A picture's bytes grow with the square of its side.
+        shrink_ *= 0.95f * std::sqrt(static_cast<float>(options_.picture_budget_bytes) /
+                                     static_cast<float>(frame_bytes));
+        if (!said_over_budget_)
+            log_.say("pictures: a frame needs " + std::to_string(frame_bytes >> 20) +
+                     " MB of them, over the budget of " +
+                     std::to_string(options_.picture_budget_bytes >> 20) + " MB: they are made smaller");
+        said_over_budget_ = true;
+    }
 }
 
 // The graphics context came back: a new window too, since SDL's input listeners on the canvas went
@@ -170,10 +217,10 @@ void SdlWindow::remake_window() {
 }
 
 void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
-    Vec2 s = pixel_scale();
+    Vec2 s = pixel_scale(), out = output_pixels();
     for (const DrawItem& item : items) {
         if (!item.image || item.alpha <= 0) continue;
-        PictureKey key = key_of(item, s);
+        PictureKey key = key_of(item, s, out, shrink_);
         if (!textures_.count(key)) pictures_->request(key, !soon);
     }
 }
@@ -211,14 +258,17 @@ bool SdlWindow::resize(int width, int height, std::string& error) {
 // side by side on the workers), then turned into textures here, where the renderer lives.
 void SdlWindow::make_textures(const std::vector<DrawItem>& items, Vec2 s) {
     item_textures_.clear();
+    ++frame_;
+    Vec2 out = output_pixels();
     std::vector<TextureSlot> missing;
     for (const DrawItem& item : items) {
         if (!item.image || item.alpha <= 0) {
             item_textures_.push_back(textures_.end());
             continue;
         }
-        auto [slot, fresh] = textures_.try_emplace(key_of(item, s), nullptr);
+        auto [slot, fresh] = textures_.try_emplace(key_of(item, s, out, shrink_), Texture{});
         item_textures_.push_back(slot);
+        slot->second.drawn = frame_;
         if (!fresh) continue;
         pictures_->request(slot->first);
         missing.push_back(slot);
@@ -235,8 +285,11 @@ void SdlWindow::make_textures(const std::vector<DrawItem>& items, Vec2 s) {
             SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         else
             log_.say("image \"" + key.path + "\" could not be drawn: " + (surface ? SDL_GetError() : error));
-        slot->second = tex;
+        slot->second.texture = tex;
+        slot->second.bytes = texture_bytes(tex);
+        texture_bytes_ += slot->second.bytes;
     }
+    keep_to_budget();
 }
 
 void SdlWindow::render(const std::vector<DrawItem>& items) {
@@ -254,7 +307,7 @@ void SdlWindow::render(const std::vector<DrawItem>& items) {
     for (std::size_t k = 0; k < items.size(); ++k) {
         const DrawItem& item = items[k];
         if (item_textures_[k] == textures_.end()) continue;
-        SDL_Texture* tex = item_textures_[k]->second;
+        SDL_Texture* tex = item_textures_[k]->second.texture;
         if (!tex) continue;
         auto a = static_cast<Uint8>(std::clamp(item.alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
         SDL_Vertex v[4];

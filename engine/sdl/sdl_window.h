@@ -11,6 +11,8 @@
 
 #include <SDL.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,9 +49,20 @@ class SdlWindow {
     // Seconds the last draw() spent presenting the frame (waiting for the display included).
     double present_seconds() const { return present_seconds_; }
 
-  private:
-    using TextureSlot = std::map<PictureKey, SDL_Texture*>::iterator;
+    // Bytes of the pictures held as textures (within SdlOptions::picture_budget_bytes but for
+    // those one frame draws).
+    std::size_t picture_bytes() const { return texture_bytes_; }
 
+  private:
+    struct Texture {
+        SDL_Texture* texture = nullptr; // null: tried and failed (reported once)
+        std::size_t bytes = 0;
+        std::uint64_t drawn = 0; // the last frame that drew it
+    };
+    using TextureSlot = std::map<PictureKey, Texture>::iterator;
+
+    Vec2 output_pixels() const;
+    void keep_to_budget();
     Vec2 pixel_scale() const;
     void window_pixels(int& w, int& h) const;
     void remake_window();
@@ -62,9 +75,13 @@ class SdlWindow {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<ContextWatch> context_;
     std::unique_ptr<PictureMaker> pictures_;
-    std::map<PictureKey, SDL_Texture*> textures_; // null: tried and failed (reported once)
-    std::vector<TextureSlot> item_textures_;      // each item's entry in textures (end(): not drawn)
-    AlphaMasks masks_;                            // where each picture made so far is drawn, for hit testing
+    std::map<PictureKey, Texture> textures_;
+    std::vector<TextureSlot> item_textures_; // each item's entry in textures (end(): not drawn)
+    std::size_t texture_bytes_ = 0;
+    std::uint64_t frame_ = 0;
+    float shrink_ = 1; // what pictures are made at, of the pixels they cover
+    bool said_over_budget_ = false;
+    AlphaMasks masks_; // where each picture made so far is drawn, for hit testing
     std::vector<DrawItem> last_frame_;
     double present_seconds_ = 0;
     bool presented_ = false;
