@@ -9,12 +9,12 @@ namespace {
 
 // Corners of a quad cut by a window's four edges and then a tile's four.
 constexpr int max_outline = 12;
-// SDL's software renderer fills a triangle with 32-bit sums of its area in pixels times texel
-// coordinates: past 2^31 they wrap, and it reads far outside the picture (a sprite taller than the
-// window at 1280x720 crashed it) or maps it wrong near its far edge (seen with pieces of 128
-// pixels and a picture under 3000 pixels tall). It is handed pieces of at most this many pixels a
-// side.
-constexpr float software_tile = 64;
+// SDL's software renderer fills a triangle with 32-bit sums of its area in pixels (in fixed point)
+// times texel coordinates: past 2^31 they wrap, and it reads far outside the picture (a sprite
+// taller than the window at 1280x720 crashed it) or maps it wrong near its far edge. A triangle's
+// area in pixels times its picture's longer side stays below this: pieces of 64 pixels a side of
+// a picture 4096 pixels long, where pieces of 128 of one 2900 pixels long already mapped wrong.
+constexpr float safe_area_times_side = 6'000'000;
 
 // The part of a convex outline inside the rectangle [x0, x1] x [y0, y1], with its texture
 // coordinates (Sutherland-Hodgman against each edge); returns the corner count (at most n + 4).
@@ -79,6 +79,22 @@ void draw_quad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&
         draw_outline(renderer, texture, part, n);
         return;
     }
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    float side = static_cast<float>(std::max({tw, th, 1}));
+    // Twice the outline's area: every triangle of its fan is within it.
+    float area = 0;
+    for (int i = 0; i < n; ++i) {
+        const SDL_FPoint& a = part[i].position;
+        const SDL_FPoint& b = part[(i + 1) % n].position;
+        area += a.x * b.y - b.x * a.y;
+    }
+    if (std::fabs(area) * side < safe_area_times_side) {
+        draw_outline(renderer, texture, part, n);
+        return;
+    }
+    // Square pieces, each of two triangles half its area.
+    float tile = std::max(8.0f, std::floor(std::sqrt(2 * safe_area_times_side / side)));
     float x0 = out.x, y0 = out.y, x1 = 0, y1 = 0;
     for (int i = 0; i < n; ++i) {
         x0 = std::min(x0, part[i].position.x);
@@ -86,10 +102,10 @@ void draw_quad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&
         x1 = std::max(x1, part[i].position.x);
         y1 = std::max(y1, part[i].position.y);
     }
-    for (float ty = std::floor(y0 / software_tile) * software_tile; ty < y1; ty += software_tile)
-        for (float tx = std::floor(x0 / software_tile) * software_tile; tx < x1; tx += software_tile) {
+    for (float ty = std::floor(y0 / tile) * tile; ty < y1; ty += tile)
+        for (float tx = std::floor(x0 / tile) * tile; tx < x1; tx += tile) {
             SDL_Vertex piece[max_outline];
-            int m = clip_to_rect(part, n, {tx, ty, software_tile, software_tile}, piece);
+            int m = clip_to_rect(part, n, {tx, ty, tile, tile}, piece);
             draw_outline(renderer, texture, piece, m);
         }
 }
