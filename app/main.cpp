@@ -7,9 +7,7 @@
 #include "app/options.h"
 #include "app/program.h"
 
-#include <chrono>
 #include <iostream>
-#include <thread>
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -31,13 +29,7 @@ int main(int argc, char** argv) {
     }
     if (program->scripted()) return program->run_script();
 
-    using clock = std::chrono::steady_clock;
-    constexpr double frame_budget = 1.0 / 60;
-    for (;;) {
-        auto started = clock::now();
-        if (!program->frame()) return program->finish(0);
-        double spent = std::chrono::duration<double>(clock::now() - started).count();
-        if (spent < frame_budget)
-            std::this_thread::sleep_for(std::chrono::duration<double>(frame_budget - spent));
+    while (program->tick()) {
     }
+    return program->finish(0);
 }

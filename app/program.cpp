@@ -3,6 +3,7 @@
 #include "app/build_list.h"
 #include "app/frame_stats.h"
 #include "app/output_file.h"
+#include "app/window_identity.h"
 #include "engine/assets.h"
 #include "engine/quoted.h"
 #include "game/platform/registration.h"
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -119,7 +122,10 @@ class SdlHost : public ScriptHost {
     bool resize(int width, int height, std::string& error) override {
         return backend_.resize(width, height, error);
     }
-    void frame(engine::World&, double step) override { timer_.frame(step, step); }
+    void frame(engine::World&, double step) override {
+        timer_.frame(step, step);
+        backend_.between_frames();
+    }
 
   private:
     engine::SdlBackend& backend_;
@@ -130,105 +136,129 @@ class SdlHost : public ScriptHost {
 
 std::unique_ptr<Program> Program::start(const Options& options, std::string& error) {
     std::unique_ptr<Program> p(new Program(options));
-    if (p->scripted()) {
-        std::error_code ec;
-        std::optional<std::string> text;
-        if (fs::is_regular_file(options.script, ec)) text = engine::read_file(options.script);
-        if (!text) {
-            error = "cannot read script " + engine::quoted_name(options.script) +
-                    (fs::is_directory(options.script, ec) ? ": it is a folder, not a file" : "");
-            return nullptr;
-        }
-        Script checked = check_script(*text);
-        for (const auto& e : checked.errors)
-            std::cerr << printable(options.script) << ":" << e.line << ": " << e.why << "\n";
-        if (checked.more_errors > 0)
-            std::cerr << printable(options.script) << ": " << checked.more_errors
-                      << " more malformed line(s)\n";
-        if (!checked.errors.empty()) return nullptr; // said above, line by line
-        p->script_ = std::move(*text);
-    }
+    if (!p->read_script(error) || !p->find_assets_folder(error) || !p->open_outputs(error) ||
+        !p->open_backend(error))
+        return nullptr;
+    p->make_world();
+    if (!p->load_first_scene(error)) return nullptr;
+    return p;
+}
 
-    if (options.assets.empty()) {
+bool Program::read_script(std::string& error) {
+    if (!scripted()) return true;
+    std::error_code ec;
+    std::optional<std::string> text;
+    if (fs::is_regular_file(options_.script, ec)) text = engine::read_file(options_.script);
+    if (!text) {
+        error = "cannot read script " + engine::quoted_name(options_.script) +
+                (fs::is_directory(options_.script, ec) ? ": it is a folder, not a file" : "");
+        return false;
+    }
+    Script checked = check_script(*text, script_step());
+    for (const auto& e : checked.errors)
+        std::cerr << printable(options_.script) << ":" << e.line << ": " << e.why << "\n";
+    if (checked.more_errors > 0)
+        std::cerr << printable(options_.script) << ": " << checked.more_errors << " more malformed line(s)\n";
+    if (!checked.errors.empty()) return false; // said above, line by line
+    script_ = std::move(*text);
+    return true;
+}
+
+bool Program::find_assets_folder(std::string& error) {
+    if (options_.assets.empty()) {
         std::optional<fs::path> found = find_assets(assets_places(), error);
-        if (!found) return nullptr;
-        p->assets_ = *found;
+        if (!found) return false;
+        assets_ = *found;
     } else
-        p->assets_ = options.assets;
+        assets_ = options_.assets;
     std::error_code ec;
     // A folder or a list that links to itself reads as none (ELOOP sets ec, never throws); one
     // without the rights to read it is said as such.
-    fs::file_status list = fs::status(p->assets_ / "scenes/build.json", ec);
+    fs::file_status list = fs::status(assets_ / "scenes/build.json", ec);
     if (list.type() == fs::file_type::none && ec != std::errc::too_many_symbolic_link_levels) {
-        error = "cannot read the assets folder " + engine::quoted_name(p->assets_.string()) +
+        error = "cannot read the assets folder " + engine::quoted_name(assets_.string()) +
                 ": scenes/build.json: " + ec.message();
-        return nullptr;
+        return false;
     }
     if (!fs::is_regular_file(list)) {
-        error = "no scenes/build.json in the assets folder \"" + p->assets_.string() +
+        error = "no scenes/build.json in the assets folder \"" + assets_.string() +
                 "\" (set it with --assets DIR)";
-        return nullptr;
+        return false;
     }
-    for (auto [file, name, what] : {std::tuple{&p->trace_file_, &options.trace, "trace"},
-                                    std::tuple{&p->log_file_, &options.log, "log"}}) {
+    return true;
+}
+
+bool Program::open_outputs(std::string& error) {
+    for (auto [file, name, what] :
+         {std::tuple{&trace_file_, &options_.trace, "trace"}, std::tuple{&log_file_, &options_.log, "log"}}) {
         if (name->empty()) continue;
         std::string why = output_problem(*name);
         if (why.empty()) file->open(*name);
         if (!why.empty() || !*file) {
             error = std::string("cannot write ") + what + " file " + engine::quoted_name(*name) +
                     (why.empty() ? "" : ": " + why);
-            return nullptr;
+            return false;
         }
     }
+    return true;
+}
 
+bool Program::open_backend(std::string& error) {
     try {
         engine::SdlOptions so;
-        so.headless = options.headless;
-        so.width = options.width;
-        so.height = options.height;
-        so.assets = p->assets_.string();
-        p->backend_ = std::make_unique<engine::SdlBackend>(so);
-        const auto& in = options.insets;
-        p->backend_->set_insets({in[0], in[1], in[2], in[3]});
+        so.headless = options_.headless;
+        so.width = options_.width;
+        so.height = options_.height;
+        so.assets = assets_.string();
+        so.window_class = app::window_class;
+        so.window_icon_svg = app::window_icon_svg;
+        backend_ = std::make_unique<engine::SdlBackend>(so);
+        const auto& in = options_.insets;
+        backend_->set_insets({in[0], in[1], in[2], in[3]});
     } catch (const std::exception& e) {
         error = e.what();
-        return nullptr;
+        return false;
     }
+    return true;
+}
 
-    game::register_all(p->registry_);
-    p->store_ = std::make_unique<engine::Assets>(p->assets_);
-    p->world_ = std::make_unique<engine::World>(p->registry_, *p->backend_, *p->store_);
-    engine::World& world = *p->world_;
-    p->log_sink_ = std::make_unique<LogFile>(p->log_file_);
-    p->trace_sink_ = std::make_unique<TraceWriter>(p->trace_file_, world);
-    if (p->log_file_.is_open()) world.add_sink(p->log_sink_.get());
-    if (p->trace_file_.is_open()) world.add_sink(p->trace_sink_.get());
-    p->backend_->set_log([&world](const std::string& line) { world.log(line); });
-    Program* self = p.get();
-    p->backend_->set_lifecycle([self](bool background) { background ? self->pause() : self->resume(); });
-    world.input().set_multi_touch(options.multi_touch);
-    p->timer_ = std::make_unique<FrameTimer>(world, *p->backend_, options.stats);
+void Program::make_world() {
+    game::register_all(registry_);
+    store_ = std::make_unique<engine::Assets>(assets_);
+    world_ = std::make_unique<engine::World>(registry_, *backend_, *store_);
+    engine::World& world = *world_;
+    log_sink_ = std::make_unique<LogFile>(log_file_);
+    trace_sink_ = std::make_unique<TraceWriter>(trace_file_, world);
+    if (log_file_.is_open()) world.add_sink(log_sink_.get());
+    if (trace_file_.is_open()) world.add_sink(trace_sink_.get());
+    backend_->set_log([&world](const std::string& line) { world.log(line); });
+    backend_->set_lifecycle([this](bool background) { background ? pause() : resume(); });
+    world.input().set_multi_touch(options_.multi_touch);
+    timer_ = std::make_unique<FrameTimer>(world, *backend_, options_.stats);
+}
 
+bool Program::load_first_scene(std::string& error) {
+    engine::World& world = *world_;
     try {
-        load_build(world, p->assets_);
-        std::string first = options.scene.empty() ? world.first_scene() : options.scene;
+        load_build(world, assets_);
+        std::string first = options_.scene.empty() ? world.first_scene() : options_.scene;
         if (!world.has_scene(first)) {
             std::string known;
             for (const std::string& name : world.scene_names())
                 known += (known.empty() ? "" : ", ") + name;
-            error = "no scene \"" + first + "\" in " + (p->assets_ / "scenes/build.json").string() +
+            error = "no scene \"" + first + "\" in " + (assets_ / "scenes/build.json").string() +
                     "; known: " + known;
-            return nullptr;
+            return false;
         }
         world.load_scene(first);
         // The first scene's pictures are made on the workers while the graphics driver starts.
         world.prefetch_scene(first, true);
-        p->backend_->open_renderer();
+        backend_->open_renderer();
     } catch (const std::runtime_error& e) { // bad data, or no renderer
         error = e.what();
-        return nullptr;
+        return false;
     }
-    return p;
+    return true;
 }
 
 Program::Program(const Options& options) : options_(options) {}
@@ -247,7 +277,7 @@ int Program::run_script() {
 }
 
 std::unique_ptr<ScriptRunner> Program::start_runner(std::ostream& report, std::string script_name) {
-    double step = options_.fixed_step.value_or(1.0 / 60);
+    double step = script_step();
     timer_->frame(step, step); // frame 0: the first scene starts
     host_ = std::make_unique<SdlHost>(*backend_, *timer_);
     return std::make_unique<ScriptRunner>(*world_, *host_, step, report, std::move(script_name));
@@ -285,17 +315,44 @@ bool Program::frame() {
         // Frame 0, or the first frame after a pause: no time has passed.
         last_ = now;
         timer_->frame(0, 0);
+        backend_->between_frames();
         return !world_->quit_requested();
     }
     double real = std::chrono::duration<double>(now - *last_).count();
     last_ = now;
     // A stall (a dragged window, a breakpoint) never becomes one huge step of game time; the
-    // real-time clock still counts all of it.
+    // real-time clock still counts all of it. A wait while nothing was due is no stall: game time
+    // passes with it, so a sequence waiting on game time wakes when it is due.
+    double allowed = std::exchange(allowed_wait_, 0.0);
     if (options_.fixed_step)
         timer_->frame(*options_.fixed_step, *options_.fixed_step);
     else
-        timer_->frame(std::min(real, 0.1), real);
+        timer_->frame(std::min(real, 0.1 + allowed), real);
+    backend_->between_frames();
     return !world_->quit_requested();
+}
+
+double Program::may_wait() {
+    constexpr double forever = std::numeric_limits<double>::infinity();
+    if (world_->quit_requested()) return 0;
+    if (world_->paused()) return forever;
+    double idle = world_->idle_for();
+    // A fixed step counts frames, not seconds: only a wait for input alone is safe.
+    if (options_.fixed_step && idle < forever) idle = 0;
+    allowed_wait_ = idle;
+    return idle;
+}
+
+bool Program::tick(double longest) {
+    constexpr double frame_budget = 1.0 / 60;
+    auto started = Clock::now();
+    if (!frame()) return false;
+    auto since = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
+    double idle = may_wait();
+    if (idle > frame_budget) backend_->wait_for_input(std::min(idle, longest) - since());
+    if (double rest = std::min(frame_budget, longest) - since(); rest > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+    return true;
 }
 
 void Program::pause() {

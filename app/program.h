@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,18 @@ class Program {
     std::unique_ptr<ScriptRunner> start_runner(std::ostream& report, std::string script_name);
     // Runs one frame on the real clock (or the fixed step); false once the player closed the game.
     bool frame();
+    // Seconds the caller may wait, after the frame just run, before the next is due: 0 when it is
+    // due at once; while nothing on screen changes, until the first sequence is due, or infinity
+    // when only input can change anything (paused: until the system's next event). The next
+    // frame's clocks step by all of a wait this allowed.
+    double may_wait();
+    // The desktop's loop, one turn: a frame, then the rest of its 1/60 s, and while nothing is due
+    // a sleep until input comes or the first sequence is due (at most `longest` seconds). False
+    // once the player closed the game.
+    bool tick(double longest = std::numeric_limits<double>::infinity());
+    // Frames drawn so far: a frame that would show just what is on screen is not drawn.
+    std::uint64_t frames_drawn() const { return backend_->frames_shown(); }
+    engine::SdlBackend& backend() { return *backend_; }
     // Closes the trace and log files: a write error there makes `status` 2, with a message.
     int finish(int status);
 
@@ -53,6 +66,17 @@ class Program {
     explicit Program(const Options& options);
     using Clock = std::chrono::steady_clock;
 
+    // The steps of start(), in its order; each false with `error` set (read_script's malformed
+    // lines go to stderr, and `error` stays empty).
+    bool read_script(std::string& error);        // --script: read and checked whole
+    bool find_assets_folder(std::string& error); // --assets, else found; it holds scenes/build.json
+    bool open_outputs(std::string& error);       // --trace and --log files
+    bool open_backend(std::string& error);       // SDL: window, sound, input
+    void make_world();                           // registry, assets, world, its listeners, the timer
+    bool load_first_scene(std::string& error);   // every scene built and checked, the first loaded
+    // The step of a scripted frame: --fixed-step, else default_script_step.
+    double script_step() const { return options_.fixed_step.value_or(default_script_step); }
+
     Options options_;
     std::string script_; // checked whole at start, parsed again line by line as it runs
     std::filesystem::path assets_;
@@ -66,6 +90,7 @@ class Program {
     std::unique_ptr<FrameTimer> timer_;     // --stats
     std::unique_ptr<ScriptHost> host_;      // a script's way in: input, screenshots, timed frames
     std::optional<Clock::time_point> last_; // the previous frame; none before frame 0 and after a pause
+    double allowed_wait_ = 0;               // what may_wait() allowed after the previous frame
 };
 
 } // namespace app

@@ -107,165 +107,10 @@ std::string num(double v) {
     return out.str();
 }
 
-// A run stays bounded (an hour of game time at 60 frames a second is 216,000 frames).
+// A run stays bounded (an hour of game time at 60 frames a second is 216,000 frames); a wait
+// runs no more frames than `frames` may.
 constexpr double max_wait_seconds = 3600;
 constexpr std::int64_t max_frames = 1'000'000;
-
-// Parses one non-empty line into c; returns why it is malformed, or an empty string.
-std::string parse_line(std::string_view line, Command& c) {
-    // Plain variables, not a structured binding: the lambdas below capture them.
-    auto split = split_first(line);
-    std::string_view word = split.first, rest = split.second;
-    auto no_args = [&](Kind k) -> std::string {
-        c.kind = k;
-        return rest.empty() ? "" : std::string(word) + " takes nothing after it";
-    };
-    auto needs_path = [&](Kind k) -> std::string {
-        c.kind = k;
-        c.path = std::string(rest);
-        return rest.empty() ? std::string(word) + " needs an object path" : "";
-    };
-    auto needs_point = [&](Kind k) -> std::string {
-        c.kind = k;
-        c.at = point(rest);
-        return c.at ? "" : std::string(word) + " needs two numbers X Y (window pixels)";
-    };
-    auto needs_finger = [&](Kind k, std::string_view& after) -> std::string {
-        c.kind = k;
-        auto [id, tail] = split_first(rest);
-        after = tail;
-        return whole(id, c.finger) ? "" : std::string(word) + " needs a whole-number finger ID first";
-    };
-
-    if (word == "wait") {
-        c.kind = Kind::wait;
-        double s = 0;
-        if (!number(rest, s) || s < 0 || s > max_wait_seconds)
-            return "wait needs one number of seconds, from 0 to " + num(max_wait_seconds);
-        c.values = {s};
-        return "";
-    }
-    if (word == "frames") {
-        c.kind = Kind::frames;
-        std::int64_t n = 0;
-        if (!whole(rest, n) || n < 0 || n > max_frames)
-            return "frames needs one whole number, from 0 to " + std::to_string(max_frames);
-        c.values = {static_cast<double>(n)};
-        return "";
-    }
-    if (word == "click") return needs_path(Kind::click);
-    if (word == "press") return needs_path(Kind::press);
-    if (word == "release") return no_args(Kind::release);
-    if (word == "mouse-down") return needs_point(Kind::mouse_down);
-    if (word == "mouse-move") return needs_point(Kind::mouse_move);
-    if (word == "mouse-up") return no_args(Kind::mouse_up);
-    if (word == "touch-down" || word == "touch-move") {
-        std::string_view after;
-        std::string why = needs_finger(word == "touch-down" ? Kind::touch_down : Kind::touch_move, after);
-        if (!why.empty()) return why;
-        if (after.empty()) return std::string(word) + " needs an object path or X Y after the finger ID";
-        c.at = point(after);
-        if (!c.at) c.path = std::string(after);
-        return "";
-    }
-    if (word == "touch-up" || word == "touch-cancel") {
-        std::string_view after;
-        std::string why = needs_finger(word == "touch-up" ? Kind::touch_up : Kind::touch_cancel, after);
-        if (!why.empty()) return why;
-        return after.empty() ? "" : std::string(word) + " takes only a finger ID";
-    }
-    if (word == "screenshot") {
-        c.kind = Kind::screenshot;
-        c.path = std::string(rest);
-        std::string lower = c.path;
-        for (char& ch : lower)
-            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (lower.size() < 5 || lower.substr(lower.size() - 4) != ".png")
-            return "screenshot needs a FILE.png";
-        return "";
-    }
-    if (word == "dump") {
-        c.kind = Kind::dump;
-        c.path = std::string(rest);
-        return rest.empty() ? "dump needs a FILE.json" : "";
-    }
-    if (word == "resize") {
-        c.kind = Kind::resize;
-        auto x = rest.find('x');
-        double w = 0, h = 0;
-        if (x == std::string_view::npos || !number(rest.substr(0, x), w) || !number(rest.substr(x + 1), h) ||
-            !window_size_ok(w, h))
-            return "resize needs WIDTHxHEIGHT in pixels " + window_size_rule;
-        c.values = {w, h};
-        return "";
-    }
-    if (word == "quit") return no_args(Kind::quit);
-    if (word != "expect") return "unknown command " + in_quotes(word);
-
-    auto [what, body] = split_first(rest);
-    if (what == "scene" || what == "log") {
-        c.kind = what == "scene" ? Kind::expect_scene : Kind::expect_log;
-        c.path = std::string(body);
-        return body.empty() ? "expect " + std::string(what) + " needs a text to compare" : "";
-    }
-    if (what == "active" || what == "drawn") {
-        c.kind = what == "active" ? Kind::expect_active : Kind::expect_drawn;
-        auto [path, value] = split_last(body);
-        if (path.empty() || (value != "true" && value != "false"))
-            return "expect " + std::string(what) + " needs an object path and true or false";
-        c.path = std::string(path);
-        c.flag = value == "true";
-        return "";
-    }
-    if (what == "position") {
-        c.kind = Kind::expect_position;
-        if (!trailing_numbers(body, 2, 3, c.path, c.values))
-            return "expect position needs an object path and X Y or X Y Z";
-        return "";
-    }
-    if (what == "scale") {
-        c.kind = Kind::expect_scale;
-        if (!trailing_numbers(body, 3, 3, c.path, c.values))
-            return "expect scale needs an object path and X Y Z";
-        return "";
-    }
-    if (what == "rotation") {
-        c.kind = Kind::expect_rotation;
-        if (!trailing_numbers(body, 1, 1, c.path, c.values))
-            return "expect rotation needs an object path and an angle in degrees";
-        return "";
-    }
-    if (what == "sprite") {
-        c.kind = Kind::expect_sprite;
-        auto [path, frame] = split_last(body);
-        if (path.empty()) return "expect sprite needs an object path and a frame name";
-        c.path = std::string(path);
-        c.name = std::string(frame);
-        return "";
-    }
-    if (what == "sound") {
-        c.kind = Kind::expect_sound;
-        auto [clip, count] = split_first(body);
-        c.name = std::string(clip);
-        if (clip.empty()) return "expect sound needs a clip (its asset path) and maybe a count";
-        if (!count.empty()) {
-            std::int64_t n = 0;
-            if (!whole(count, n) || n < 0)
-                return "expect sound takes one whole count, 0 or more, after the clip";
-            c.values = {static_cast<double>(n)};
-        }
-        return "";
-    }
-    if (what == "inside") {
-        c.kind = Kind::expect_inside;
-        if (!trailing_numbers(body, 4, 4, c.path, c.values) || c.values[0] > c.values[2] ||
-            c.values[1] > c.values[3])
-            return "expect inside needs an object path and LEFT BOTTOM RIGHT TOP (world units)";
-        return "";
-    }
-    return "unknown check " + in_quotes(what) +
-           " (expect scene, active, drawn, log, position, scale, rotation, sprite, sound or inside)";
-}
 
 bool near(double a, double b, double tolerance) {
     return std::fabs(a - b) <= tolerance;
@@ -275,6 +120,474 @@ std::string vec(engine::Vec3 v, std::size_t n) {
     std::string s = num(v.x) + " " + num(v.y);
     if (n > 2) s += " " + num(v.z);
     return s;
+}
+
+// The expect checks, each given the object its path names (all but scene and log).
+using Check = std::optional<std::string> (*)(const Command&, const engine::World&, const engine::Object*);
+
+std::optional<std::string> check_scene(const Command& c, const engine::World& world, const engine::Object*) {
+    if (world.scene_name() == c.path) return std::nullopt;
+    return "expected scene " + in_quotes(c.path) + ", found scene " + in_quotes(world.scene_name());
+}
+
+std::optional<std::string> check_log(const Command& c, const engine::World& world, const engine::Object*) {
+    const auto& lines = world.log_lines();
+    for (const auto& l : lines)
+        if (l == c.path) return std::nullopt;
+    return "expected a log line " + in_quotes(c.path) + ", found " +
+           (lines.empty() ? std::string("no log lines")
+                          : "none such; the last is " + in_quotes(lines.back()));
+}
+
+std::optional<std::string> check_active(const Command& c, const engine::World&, const engine::Object* o) {
+    if (o->active_self() == c.flag) return std::nullopt;
+    return std::string("expected active ") + (c.flag ? "true" : "false") + ", found " +
+           (o->active_self() ? "true" : "false");
+}
+
+std::optional<std::string> check_drawn(const Command& c, const engine::World&, const engine::Object* o) {
+    auto* s = o->get<engine::Sprite>();
+    if (!s) return "expected a sprite on " + in_quotes(c.path) + ", found none";
+    if (s->drawn() == c.flag) return std::nullopt;
+    return std::string("expected drawn ") + (c.flag ? "true" : "false") + ", found " +
+           (s->drawn() ? "true" : "false");
+}
+
+std::optional<std::string> check_position(const Command& c, const engine::World&, const engine::Object* o) {
+    engine::Vec3 p = o->world_position();
+    bool ok = near(p.x, c.values[0], 0.01) && near(p.y, c.values[1], 0.01) &&
+              (c.values.size() < 3 || near(p.z, c.values[2], 0.01));
+    if (ok) return std::nullopt;
+    engine::Vec3 want{static_cast<float>(c.values[0]), static_cast<float>(c.values[1]),
+                      c.values.size() > 2 ? static_cast<float>(c.values[2]) : 0.0f};
+    return "expected world position " + vec(want, c.values.size()) + ", found " + vec(p, c.values.size());
+}
+
+std::optional<std::string> check_scale(const Command& c, const engine::World&, const engine::Object* o) {
+    engine::Vec3 s = o->local_scale();
+    if (near(s.x, c.values[0], 1e-4) && near(s.y, c.values[1], 1e-4) && near(s.z, c.values[2], 1e-4))
+        return std::nullopt;
+    return "expected local scale " + num(c.values[0]) + " " + num(c.values[1]) + " " + num(c.values[2]) +
+           ", found " + vec(s, 3);
+}
+
+std::optional<std::string> check_rotation(const Command& c, const engine::World&, const engine::Object* o) {
+    double found = o->rotation().z;
+    double diff = std::fmod(found - c.values[0], 360.0);
+    if (diff > 180) diff -= 360;
+    if (diff < -180) diff += 360;
+    if (std::fabs(diff) <= 0.05) return std::nullopt;
+    return "expected rotation " + num(c.values[0]) + " degrees, found " + num(found);
+}
+
+std::optional<std::string> check_sprite(const Command& c, const engine::World&, const engine::Object* o) {
+    auto* s = o->get<engine::Sprite>();
+    if (!s) return "expected a sprite on " + in_quotes(c.path) + ", found none";
+    const auto* f = s->frame();
+    if (f && f->name == c.name) return std::nullopt;
+    return "expected sprite " + in_quotes(c.name) + ", found " +
+           (f ? in_quotes(f->name) : "no frame (sprite_id " + std::to_string(s->sprite_id) + ")");
+}
+
+// The box collider of the object and of every active object under it.
+std::optional<std::string> check_inside(const Command& c, const engine::World&, const engine::Object* o) {
+    std::string outside;
+    auto test = [&](const engine::Object& x) {
+        auto* box = x.get<engine::BoxCollider>();
+        if (!outside.empty() || !box || !x.active_in_hierarchy()) return;
+        engine::Mat4 m = x.world_matrix();
+        for (float sx : {-0.5f, 0.5f})
+            for (float sy : {-0.5f, 0.5f}) {
+                engine::Vec3 p = m.point(box->center + engine::Vec3{box->size.x * sx, box->size.y * sy, 0});
+                if (p.x < c.values[0] - 1e-3 || p.y < c.values[1] - 1e-3 || p.x > c.values[2] + 1e-3 ||
+                    p.y > c.values[3] + 1e-3) {
+                    outside = in_quotes(x.path()) + " reaches out to " + vec(p, 2);
+                    return;
+                }
+            }
+    };
+    auto visit = [&](auto& self, const engine::Object& x) -> void {
+        test(x);
+        for (const engine::Object* child : x.children())
+            self(self, *child);
+    };
+    visit(visit, *o);
+    if (outside.empty()) return std::nullopt;
+    return "expected every collider inside " + num(c.values[0]) + " " + num(c.values[1]) + " " +
+           num(c.values[2]) + " " + num(c.values[3]) + ", found " + outside;
+}
+
+// How a command's arguments are written.
+enum class Shape {
+    nothing,       // release
+    path,          // click PATH
+    point,         // mouse-down X Y
+    finger_target, // touch-down ID PATH, touch-down ID X Y
+    finger,        // touch-up ID
+    seconds,       // wait SECONDS
+    count,         // frames N
+    png_file,      // screenshot FILE.png
+    file,          // dump FILE.json
+    size,          // resize WxH
+    check,         // expect ...: one of the checks below
+    text,          // expect scene NAME: the rest of the line
+    path_flag,     // expect active PATH true|false
+    path_numbers,  // expect position PATH X Y [Z]: `least` to `most` numbers at the end
+    path_name,     // expect sprite PATH NAME
+    clip_count,    // expect sound CLIP [N]
+    path_box,      // expect inside PATH LEFT BOTTOM RIGHT TOP, left to right and bottom to top
+};
+
+// A command or an expect check: a row of the script language.
+struct Row {
+    std::string_view word; // the command; for a check the word after "expect"
+    Kind kind;
+    Shape shape;
+    // What a malformed line lacks, as "WORD needs ..." says it (shapes that say more say it
+    // themselves).
+    std::string_view needs;
+    std::string_view usage;          // the first cell of the command's row in docs/script-format.md
+    std::string_view description;    // the second cell
+    std::size_t least = 0, most = 0; // path_numbers: how many numbers
+    Check check = nullptr;           // the check of an expect row (sound is the runner's own)
+};
+
+// A command: its row and the step of ScriptRunner::Steps that runs it.
+struct CommandRow : Row {
+    void (*run)(ScriptRunner&, const Command&) = nullptr;
+};
+
+using R = ScriptRunner::Steps;
+
+} // namespace
+
+// What each command does to the runner.
+struct ScriptRunner::Steps {
+    static void mouse(ScriptRunner& r, engine::InputEvent::Kind k, engine::Vec2 at) {
+        r.mouse_ = at;
+        r.host_.inject({k, 0, at});
+    }
+    static void forget(ScriptRunner& r, std::int64_t id) {
+        std::erase_if(r.fingers_, [&](const auto& f) { return f.first == id; });
+    }
+
+    static void wait(ScriptRunner& r, const Command& c) {
+        double until = r.world_.time() + c.values[0] - 1e-9;
+        do
+            r.frame();
+        while (!r.stopped_ && r.world_.time() < until);
+    }
+    static void frames(ScriptRunner& r, const Command& c) {
+        for (double i = 0; i < c.values[0] && !r.stopped_; ++i)
+            r.frame();
+    }
+    static void click(ScriptRunner& r, const Command& c) {
+        if (auto at = r.target(c)) {
+            // The pointer gets there first, as a real mouse would.
+            mouse(r, engine::InputEvent::Kind::mouse_move, *at);
+            mouse(r, engine::InputEvent::Kind::mouse_down, *at);
+            r.frame();
+            if (c.kind == Kind::click) mouse(r, engine::InputEvent::Kind::mouse_up, *at);
+        }
+    }
+    static void mouse_up(ScriptRunner& r, const Command&) {
+        mouse(r, engine::InputEvent::Kind::mouse_up, r.mouse_);
+    }
+    static void mouse_down(ScriptRunner& r, const Command& c) {
+        mouse(r, engine::InputEvent::Kind::mouse_move, *c.at);
+        mouse(r, engine::InputEvent::Kind::mouse_down, *c.at);
+    }
+    static void mouse_move(ScriptRunner& r, const Command& c) {
+        mouse(r, engine::InputEvent::Kind::mouse_move, *c.at);
+    }
+    static void touch(ScriptRunner& r, const Command& c) {
+        if (auto at = r.target(c)) {
+            forget(r, c.finger);
+            r.fingers_.emplace_back(c.finger, *at);
+            r.host_.inject({c.kind == Kind::touch_down ? engine::InputEvent::Kind::finger_down
+                                                       : engine::InputEvent::Kind::finger_move,
+                            c.finger, *at});
+        }
+    }
+    static void lift(ScriptRunner& r, const Command& c) {
+        r.host_.inject({c.kind == Kind::touch_up ? engine::InputEvent::Kind::finger_up
+                                                 : engine::InputEvent::Kind::finger_cancel,
+                        c.finger, r.finger_position(c.finger)});
+        forget(r, c.finger);
+    }
+    static void screenshot(ScriptRunner& r, const Command& c) {
+        std::string error;
+        if (!r.host_.screenshot(c.path, error))
+            r.fail(c, "could not write " + in_quotes(c.path) + ": " + error);
+    }
+    static void resize(ScriptRunner& r, const Command& c) {
+        std::string error;
+        if (!r.host_.resize(static_cast<int>(c.values[0]), static_cast<int>(c.values[1]), error))
+            r.fail(c, "could not resize the window: " + error);
+    }
+    static void dump(ScriptRunner& r, const Command& c) {
+        if (std::string why = output_problem(c.path); !why.empty()) {
+            r.fail(c, "could not write " + in_quotes(c.path) + ": " + why);
+            return;
+        }
+        std::ofstream out(c.path);
+        if (out) out << r.world_.dump().dump(2) << "\n";
+        if (!out) r.fail(c, "could not write " + in_quotes(c.path));
+    }
+    static void expect(ScriptRunner& r, const Command& c) {
+        auto why = c.kind == Kind::expect_sound ? r.check_sound(c) : check(c, r.world_);
+        if (why) r.fail(c, *why);
+    }
+    static void quit(ScriptRunner& r, const Command&) { r.stopped_ = true; }
+};
+
+namespace {
+
+CommandRow command(std::string_view word, Kind kind, Shape shape, std::string_view needs,
+                   std::string_view usage, std::string_view description,
+                   void (*run)(ScriptRunner&, const Command&)) {
+    CommandRow row;
+    static_cast<Row&>(row) = {word, kind, shape, needs, usage, description};
+    row.run = run;
+    return row;
+}
+
+// The commands, in the order of the table in docs/script-format.md.
+const CommandRow command_rows[] = {
+    command("wait", Kind::wait, Shape::seconds, "", "`wait SECONDS`",
+            "runs whole frames until at least SECONDS of game time have passed, at least one frame; SECONDS "
+            "from 0 to 3600, and no more than 1000000 frames at the run's step",
+            R::wait),
+    command("frames", Kind::frames, Shape::count, "", "`frames N`", "runs N frames, N from 0 to 1000000",
+            R::frames),
+    command("click", Kind::click, Shape::path, "an object path", "`click PATH`",
+            "mouse over PATH and down, one frame, mouse up (the up is seen by the next frame that runs)",
+            R::click),
+    command("press", Kind::press, Shape::path, "an object path", "`press PATH`",
+            "mouse over PATH and down, one frame", R::click),
+    command("release", Kind::release, Shape::nothing, "", "`release`", "mouse up where the mouse is",
+            R::mouse_up),
+    command("mouse-down", Kind::mouse_down, Shape::point, "two numbers X Y (window pixels)",
+            "`mouse-down X Y`", "mouse to X Y and down", R::mouse_down),
+    command("mouse-move", Kind::mouse_move, Shape::point, "two numbers X Y (window pixels)",
+            "`mouse-move X Y`", "mouse to X Y", R::mouse_move),
+    command("mouse-up", Kind::mouse_up, Shape::nothing, "", "`mouse-up`", "mouse up where the mouse is",
+            R::mouse_up),
+    command("touch-down", Kind::touch_down, Shape::finger_target, "",
+            "`touch-down ID PATH` or `touch-down ID X Y`", "finger ID (a whole number) goes down there",
+            R::touch),
+    command("touch-move", Kind::touch_move, Shape::finger_target, "",
+            "`touch-move ID PATH` or `touch-move ID X Y`", "finger ID moves there", R::touch),
+    command("touch-up", Kind::touch_up, Shape::finger, "", "`touch-up ID`",
+            "finger ID comes up where it last was", R::lift),
+    command("touch-cancel", Kind::touch_cancel, Shape::finger, "", "`touch-cancel ID`",
+            "the platform cancels finger ID", R::lift),
+    command("screenshot", Kind::screenshot, Shape::png_file, "a FILE.png", "`screenshot FILE.png`",
+            "writes the picture of the last frame", R::screenshot),
+    command(
+        "resize", Kind::resize, Shape::size,
+        "WIDTHxHEIGHT in pixels (64 to 8192 a side, 7680x4320 pixels at most)", "`resize WxH`",
+        "gives the window a new size in window pixels (the device turned, the window dragged larger), seen "
+        "from the next frame on",
+        R::resize),
+    command("dump", Kind::dump, Shape::file, "a FILE.json", "`dump FILE.json`",
+            "writes the live scene (`World::dump`: objects, transforms, components and their fields, sprites "
+            "and drawing orders)",
+            R::dump),
+    command("expect", Kind::expect_scene, Shape::check, "", "", "", R::expect),
+    command("quit", Kind::quit, Shape::nothing, "", "`quit`", "ends the run; lines after it do not run",
+            R::quit),
+};
+
+Row expect_check(std::string_view word, Kind kind, Shape shape, std::string_view needs,
+                 std::string_view usage, std::string_view description, Check check, std::size_t least = 0,
+                 std::size_t most = 0) {
+    return {word, kind, shape, needs, usage, description, least, most, check};
+}
+
+// The checks of `expect`, in the order of the table in docs/script-format.md.
+const Row check_rows[] = {
+    expect_check("scene", Kind::expect_scene, Shape::text, "a text to compare", "`expect scene NAME`",
+                 "the running scene is NAME", check_scene),
+    expect_check("active", Kind::expect_active, Shape::path_flag, "an object path and true or false",
+                 "`expect active PATH true\\|false`", "the object's own active flag", check_active),
+    expect_check("drawn", Kind::expect_drawn, Shape::path_flag, "an object path and true or false",
+                 "`expect drawn PATH true\\|false`",
+                 "the object's sprite is drawn (drawing on and the object active in the hierarchy)",
+                 check_drawn),
+    expect_check("log", Kind::expect_log, Shape::text, "a text to compare", "`expect log TEXT`",
+                 "a debug log line equal to TEXT has been written since start-up", check_log),
+    expect_check("position", Kind::expect_position, Shape::path_numbers, "an object path and X Y or X Y Z",
+                 "`expect position PATH X Y [Z]`",
+                 "world position, within 0.01 (Z is not checked when left out)", check_position, 2, 3),
+    expect_check("scale", Kind::expect_scale, Shape::path_numbers, "an object path and X Y Z",
+                 "`expect scale PATH X Y Z`", "local scale, within 0.0001", check_scale, 3, 3),
+    expect_check("rotation", Kind::expect_rotation, Shape::path_numbers,
+                 "an object path and an angle in degrees", "`expect rotation PATH Z`",
+                 "local rotation about z in degrees, within 0.05, modulo 360", check_rotation, 1, 1),
+    expect_check("sprite", Kind::expect_sprite, Shape::path_name, "an object path and a frame name",
+                 "`expect sprite PATH NAME`", "the name of the sprite's current frame", check_sprite),
+    expect_check(
+        "sound", Kind::expect_sound, Shape::clip_count, "a clip (its asset path) and maybe a count",
+        "`expect sound CLIP [N]`",
+        "sounds of CLIP (its asset path, e.g. `sounds/no.wav`) started since the previous `expect sound` "
+        "line for that clip (or the start): at least one, or exactly N",
+        nullptr),
+    expect_check(
+        "inside", Kind::expect_inside, Shape::path_box,
+        "an object path and LEFT BOTTOM RIGHT TOP (world units)",
+        "`expect inside PATH LEFT BOTTOM RIGHT TOP`",
+        "the box collider of PATH and of every active object under it lies within that world rectangle "
+        "(within 0.001)",
+        check_inside, 4, 4),
+};
+
+// "scene, active, ... or inside": the checks `expect` knows.
+std::string check_words() {
+    std::string out;
+    for (std::size_t i = 0; i < std::size(check_rows); ++i)
+        out += (i == 0                           ? ""
+                : i + 1 == std::size(check_rows) ? " or "
+                                                 : ", ") +
+               std::string(check_rows[i].word);
+    return out;
+}
+
+// Reads the arguments of `row` from `rest` into c; returns why they are malformed, or "". `word`
+// is how messages name the command ("wait", "expect position").
+std::string parse_arguments(const Row& row, const std::string& word, std::string_view rest, double step,
+                            Command& c) {
+    c.kind = row.kind;
+    const std::string needs = word + " needs " + std::string(row.needs);
+    auto finger = [&](std::string_view& after) {
+        auto [id, tail] = split_first(rest);
+        after = tail;
+        return whole(id, c.finger);
+    };
+    std::string_view after;
+    switch (row.shape) {
+    case Shape::nothing:
+        return rest.empty() ? "" : word + " takes nothing after it";
+    case Shape::path:
+        c.path = std::string(rest);
+        return rest.empty() ? needs : "";
+    case Shape::point:
+        c.at = point(rest);
+        return c.at ? "" : needs;
+    case Shape::finger_target:
+        if (!finger(after)) return word + " needs a whole-number finger ID first";
+        if (after.empty()) return word + " needs an object path or X Y after the finger ID";
+        c.at = point(after);
+        if (!c.at) c.path = std::string(after);
+        return "";
+    case Shape::finger:
+        if (!finger(after)) return word + " needs a whole-number finger ID first";
+        return after.empty() ? "" : word + " takes only a finger ID";
+    case Shape::seconds: {
+        double s = 0;
+        if (!number(rest, s) || s < 0 || s > max_wait_seconds)
+            return word + " needs one number of seconds, from 0 to " + num(max_wait_seconds);
+        // As many frames as the wait runs, give or take one.
+        if (const double frames = std::ceil(s / step - 1e-6); frames > static_cast<double>(max_frames))
+            return word + " " + num(s) + " would run " + std::to_string(static_cast<std::int64_t>(frames)) +
+                   " frames at a step of " + num(step) + " s; a " + word + " runs at most " +
+                   std::to_string(max_frames) + " frames (" + num(static_cast<double>(max_frames) * step) +
+                   " seconds at this step)";
+        c.values = {s};
+        return "";
+    }
+    case Shape::count: {
+        std::int64_t n = 0;
+        if (!whole(rest, n) || n < 0 || n > max_frames)
+            return word + " needs one whole number, from 0 to " + std::to_string(max_frames);
+        c.values = {static_cast<double>(n)};
+        return "";
+    }
+    case Shape::png_file: {
+        c.path = std::string(rest);
+        std::string lower = c.path;
+        for (char& ch : lower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return lower.size() < 5 || lower.substr(lower.size() - 4) != ".png" ? needs : "";
+    }
+    case Shape::file:
+        c.path = std::string(rest);
+        return rest.empty() ? needs : "";
+    case Shape::size: {
+        auto x = rest.find('x');
+        double w = 0, h = 0;
+        if (x == std::string_view::npos || !number(rest.substr(0, x), w) || !number(rest.substr(x + 1), h) ||
+            !window_size_ok(w, h))
+            return needs;
+        c.values = {w, h};
+        return "";
+    }
+    case Shape::check: {
+        auto [what, body] = split_first(rest);
+        for (const Row& check : check_rows)
+            if (check.word == what)
+                return parse_arguments(check, word + " " + std::string(what), body, step, c);
+        return "unknown check " + in_quotes(what) + " (expect " + check_words() + ")";
+    }
+    case Shape::text:
+        c.path = std::string(rest);
+        return rest.empty() ? needs : "";
+    case Shape::path_flag: {
+        auto [path, value] = split_last(rest);
+        if (path.empty() || (value != "true" && value != "false")) return needs;
+        c.path = std::string(path);
+        c.flag = value == "true";
+        return "";
+    }
+    case Shape::path_numbers:
+        return trailing_numbers(rest, row.least, row.most, c.path, c.values) ? "" : needs;
+    case Shape::path_name: {
+        auto [path, name] = split_last(rest);
+        if (path.empty()) return needs;
+        c.path = std::string(path);
+        c.name = std::string(name);
+        return "";
+    }
+    case Shape::clip_count: {
+        auto [clip, count] = split_first(rest);
+        c.name = std::string(clip);
+        if (clip.empty()) return needs;
+        if (!count.empty()) {
+            std::int64_t n = 0;
+            if (!whole(count, n) || n < 0) return word + " takes one whole count, 0 or more, after the clip";
+            c.values = {static_cast<double>(n)};
+        }
+        return "";
+    }
+    case Shape::path_box:
+        if (!trailing_numbers(rest, row.least, row.most, c.path, c.values) || c.values[0] > c.values[2] ||
+            c.values[1] > c.values[3])
+            return needs;
+        return "";
+    }
+    return "";
+}
+
+// Parses one non-empty line into c; returns why it is malformed, or an empty string.
+std::string parse_line(std::string_view line, double step, Command& c) {
+    auto [word, rest] = split_first(line);
+    for (const CommandRow& row : command_rows)
+        if (row.word == word) return parse_arguments(row, std::string(word), rest, step, c);
+    return "unknown command " + in_quotes(word);
+}
+
+const Row* check_row(Kind kind) {
+    for (const Row& row : check_rows)
+        if (row.kind == kind) return &row;
+    return nullptr;
+}
+
+// The row that runs a command of this kind: "expect" for every check.
+const CommandRow& command_row(Kind kind) {
+    const bool is_check = check_row(kind) != nullptr;
+    for (const CommandRow& row : command_rows)
+        if (is_check ? row.shape == Shape::check : row.kind == kind) return row;
+    throw std::logic_error("a command kind without a row");
 }
 
 } // namespace
@@ -326,7 +639,7 @@ namespace {
 
 // Parses the script line by line, handing each command or error to `f(Command&, why)`; stops
 // early when f returns false.
-template <class F> void for_each_line(std::string_view text, F&& f) {
+template <class F> void for_each_line(std::string_view text, double step, F&& f) {
     int line_number = 0;
     // A byte-order mark some editors write at the start is not part of the first line.
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
@@ -340,16 +653,16 @@ template <class F> void for_each_line(std::string_view text, F&& f) {
         Command c;
         c.line = line_number;
         c.text = line;
-        std::string why = parse_line(line, c);
+        std::string why = parse_line(line, step, c);
         if (!f(c, why)) return;
     }
 }
 
 } // namespace
 
-Script parse_script(std::string_view text) {
+Script parse_script(std::string_view text, double step) {
     Script script;
-    for_each_line(text, [&](Command& c, const std::string& why) {
+    for_each_line(text, step, [&](Command& c, const std::string& why) {
         if (why.empty())
             script.commands.push_back(std::move(c));
         else
@@ -359,9 +672,9 @@ Script parse_script(std::string_view text) {
     return script;
 }
 
-Script check_script(std::string_view text) {
+Script check_script(std::string_view text, double step) {
     Script script;
-    for_each_line(text, [&](const Command& c, const std::string& why) {
+    for_each_line(text, step, [&](const Command& c, const std::string& why) {
         if (why.empty()) return true;
         if (script.errors.size() < max_reported_errors)
             script.errors.push_back({c.line, why});
@@ -394,96 +707,27 @@ std::optional<engine::Vec2> screen_point(const engine::World& world, const engin
 }
 
 std::optional<std::string> check(const Command& c, const engine::World& world) {
-    if (c.kind == Kind::expect_scene) {
-        if (world.scene_name() == c.path) return std::nullopt;
-        return "expected scene " + in_quotes(c.path) + ", found scene " + in_quotes(world.scene_name());
+    const Row* row = check_row(c.kind);
+    if (!row || !row->check) return std::nullopt;
+    const engine::Object* o = nullptr;
+    if (row->shape != Shape::text) {
+        o = find_object(world, c.path);
+        if (!o) return "no object at " + in_quotes(c.path) + " in scene " + in_quotes(world.scene_name());
     }
-    if (c.kind == Kind::expect_log) {
-        const auto& lines = world.log_lines();
-        for (const auto& l : lines)
-            if (l == c.path) return std::nullopt;
-        return "expected a log line " + in_quotes(c.path) + ", found " +
-               (lines.empty() ? std::string("no log lines")
-                              : "none such; the last is " + in_quotes(lines.back()));
+    return row->check(c, world, o);
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> command_reference() {
+    std::vector<std::pair<std::string_view, std::string_view>> rows;
+    for (const CommandRow& row : command_rows) {
+        if (row.shape != Shape::check) {
+            rows.emplace_back(row.usage, row.description);
+            continue;
+        }
+        for (const Row& check : check_rows)
+            rows.emplace_back(check.usage, check.description);
     }
-    engine::Object* o = find_object(world, c.path);
-    if (!o) return "no object at " + in_quotes(c.path) + " in scene " + in_quotes(world.scene_name());
-    auto sprite = [&]() { return o->get<engine::Sprite>(); };
-    switch (c.kind) {
-    case Kind::expect_active:
-        if (o->active_self() == c.flag) return std::nullopt;
-        return std::string("expected active ") + (c.flag ? "true" : "false") + ", found " +
-               (o->active_self() ? "true" : "false");
-    case Kind::expect_drawn: {
-        auto* s = sprite();
-        if (!s) return "expected a sprite on " + in_quotes(c.path) + ", found none";
-        if (s->drawn() == c.flag) return std::nullopt;
-        return std::string("expected drawn ") + (c.flag ? "true" : "false") + ", found " +
-               (s->drawn() ? "true" : "false");
-    }
-    case Kind::expect_position: {
-        engine::Vec3 p = o->world_position();
-        bool ok = near(p.x, c.values[0], 0.01) && near(p.y, c.values[1], 0.01) &&
-                  (c.values.size() < 3 || near(p.z, c.values[2], 0.01));
-        if (ok) return std::nullopt;
-        engine::Vec3 want{static_cast<float>(c.values[0]), static_cast<float>(c.values[1]),
-                          c.values.size() > 2 ? static_cast<float>(c.values[2]) : 0.0f};
-        return "expected world position " + vec(want, c.values.size()) + ", found " + vec(p, c.values.size());
-    }
-    case Kind::expect_scale: {
-        engine::Vec3 s = o->local_scale();
-        if (near(s.x, c.values[0], 1e-4) && near(s.y, c.values[1], 1e-4) && near(s.z, c.values[2], 1e-4))
-            return std::nullopt;
-        return "expected local scale " + num(c.values[0]) + " " + num(c.values[1]) + " " + num(c.values[2]) +
-               ", found " + vec(s, 3);
-    }
-    case Kind::expect_rotation: {
-        double found = o->rotation().z;
-        double diff = std::fmod(found - c.values[0], 360.0);
-        if (diff > 180) diff -= 360;
-        if (diff < -180) diff += 360;
-        if (std::fabs(diff) <= 0.05) return std::nullopt;
-        return "expected rotation " + num(c.values[0]) + " degrees, found " + num(found);
-    }
-    case Kind::expect_inside: {
-        // The box collider of the object and of every active object under it.
-        std::string outside;
-        auto test = [&](const engine::Object& x) {
-            auto* box = x.get<engine::BoxCollider>();
-            if (!outside.empty() || !box || !x.active_in_hierarchy()) return;
-            engine::Mat4 m = x.world_matrix();
-            for (float sx : {-0.5f, 0.5f})
-                for (float sy : {-0.5f, 0.5f}) {
-                    engine::Vec3 p =
-                        m.point(box->center + engine::Vec3{box->size.x * sx, box->size.y * sy, 0});
-                    if (p.x < c.values[0] - 1e-3 || p.y < c.values[1] - 1e-3 || p.x > c.values[2] + 1e-3 ||
-                        p.y > c.values[3] + 1e-3) {
-                        outside = in_quotes(x.path()) + " reaches out to " + vec(p, 2);
-                        return;
-                    }
-                }
-        };
-        auto visit = [&](auto& self, const engine::Object& x) -> void {
-            test(x);
-            for (const engine::Object* child : x.children())
-                self(self, *child);
-        };
-        visit(visit, *o);
-        if (outside.empty()) return std::nullopt;
-        return "expected every collider inside " + num(c.values[0]) + " " + num(c.values[1]) + " " +
-               num(c.values[2]) + " " + num(c.values[3]) + ", found " + outside;
-    }
-    case Kind::expect_sprite: {
-        auto* s = sprite();
-        if (!s) return "expected a sprite on " + in_quotes(c.path) + ", found none";
-        const auto* f = s->frame();
-        if (f && f->name == c.name) return std::nullopt;
-        return "expected sprite " + in_quotes(c.name) + ", found " +
-               (f ? in_quotes(f->name) : "no frame (sprite_id " + std::to_string(s->sprite_id) + ")");
-    }
-    default:
-        return std::nullopt;
-    }
+    return rows;
 }
 
 ScriptRunner::ScriptRunner(engine::World& world, ScriptHost& host, double step, std::ostream& report,
@@ -515,8 +759,8 @@ std::optional<std::string> ScriptRunner::check_sound(const Command& c) {
            std::to_string(n);
 }
 
-int ScriptRunner::run(const std::vector<Command>& commands) {
-    for (const Command& c : commands) {
+int ScriptRunner::run(const std::vector<Command>& script) {
+    for (const Command& c : script) {
         if (stopped_ || world_.quit_requested()) break;
         run_one(c);
     }
@@ -524,7 +768,7 @@ int ScriptRunner::run(const std::vector<Command>& commands) {
 }
 
 int ScriptRunner::run(std::string_view text) {
-    for_each_line(text, [&](const Command& c, const std::string& why) {
+    for_each_line(text, step_, [&](const Command& c, const std::string& why) {
         if (stopped_ || world_.quit_requested()) return false;
         if (why.empty()) run_one(c);
         return true;
@@ -561,94 +805,7 @@ engine::Vec2 ScriptRunner::finger_position(std::int64_t finger) const {
 }
 
 void ScriptRunner::run_one(const Command& c) {
-    using engine::InputEvent;
-    auto mouse = [&](InputEvent::Kind k, engine::Vec2 at) {
-        mouse_ = at;
-        host_.inject({k, 0, at});
-    };
-    auto finger = [&](InputEvent::Kind k, std::int64_t id, engine::Vec2 at) { host_.inject({k, id, at}); };
-    auto forget = [&](std::int64_t id) {
-        std::erase_if(fingers_, [&](const auto& f) { return f.first == id; });
-    };
-    switch (c.kind) {
-    case Kind::wait: {
-        double until = world_.time() + c.values[0] - 1e-9;
-        do
-            frame();
-        while (!stopped_ && world_.time() < until);
-        break;
-    }
-    case Kind::frames:
-        for (double i = 0; i < c.values[0] && !stopped_; ++i)
-            frame();
-        break;
-    case Kind::click:
-    case Kind::press:
-        if (auto at = target(c)) {
-            // The pointer gets there first, as a real mouse would.
-            mouse(InputEvent::Kind::mouse_move, *at);
-            mouse(InputEvent::Kind::mouse_down, *at);
-            frame();
-            if (c.kind == Kind::click) mouse(InputEvent::Kind::mouse_up, *at);
-        }
-        break;
-    case Kind::release:
-    case Kind::mouse_up:
-        mouse(InputEvent::Kind::mouse_up, mouse_);
-        break;
-    case Kind::mouse_down:
-        mouse(InputEvent::Kind::mouse_move, *c.at);
-        mouse(InputEvent::Kind::mouse_down, *c.at);
-        break;
-    case Kind::mouse_move:
-        mouse(InputEvent::Kind::mouse_move, *c.at);
-        break;
-    case Kind::touch_down:
-    case Kind::touch_move:
-        if (auto at = target(c)) {
-            forget(c.finger);
-            fingers_.emplace_back(c.finger, *at);
-            finger(c.kind == Kind::touch_down ? InputEvent::Kind::finger_down : InputEvent::Kind::finger_move,
-                   c.finger, *at);
-        }
-        break;
-    case Kind::touch_up:
-    case Kind::touch_cancel:
-        finger(c.kind == Kind::touch_up ? InputEvent::Kind::finger_up : InputEvent::Kind::finger_cancel,
-               c.finger, finger_position(c.finger));
-        forget(c.finger);
-        break;
-    case Kind::screenshot: {
-        std::string error;
-        if (!host_.screenshot(c.path, error)) fail(c, "could not write " + in_quotes(c.path) + ": " + error);
-        break;
-    }
-    case Kind::resize: {
-        std::string error;
-        if (!host_.resize(static_cast<int>(c.values[0]), static_cast<int>(c.values[1]), error))
-            fail(c, "could not resize the window: " + error);
-        break;
-    }
-    case Kind::dump: {
-        if (std::string why = output_problem(c.path); !why.empty()) {
-            fail(c, "could not write " + in_quotes(c.path) + ": " + why);
-            break;
-        }
-        std::ofstream out(c.path);
-        if (out) out << world_.dump().dump(2) << "\n";
-        if (!out) fail(c, "could not write " + in_quotes(c.path));
-        break;
-    }
-    case Kind::quit:
-        stopped_ = true;
-        break;
-    case Kind::expect_sound:
-        if (auto why = check_sound(c)) fail(c, *why);
-        break;
-    default:
-        if (auto why = check(c, world_)) fail(c, *why);
-        break;
-    }
+    command_row(c.kind).run(*this, c);
 }
 
 } // namespace app

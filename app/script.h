@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -69,13 +70,21 @@ struct Script {
     std::size_t more_errors = 0;    // check_script: malformed lines past the first ones
 };
 
-// A UTF-8 byte-order mark at the start is skipped.
-Script parse_script(std::string_view text);
+// The step a script's frames take unless the command line gives one (--fixed-step).
+inline constexpr double default_script_step = 1.0 / 60;
+
+// A UTF-8 byte-order mark at the start is skipped. `step` is the run's fixed step: a wait may
+// run no more frames than `frames` may.
+Script parse_script(std::string_view text, double step = default_script_step);
 // Malformed lines a program reports before it runs a script.
 inline constexpr std::size_t max_reported_errors = 100;
 // The errors of a script only, at most max_reported_errors of them: a long script is checked
 // whole, then run line by line (ScriptRunner::run(text)), so its memory is its text.
-Script check_script(std::string_view text);
+Script check_script(std::string_view text, double step = default_script_step);
+
+// The commands and checks of the language, as the table of docs/script-format.md gives them, in
+// its order: the usage cell and the description cell of each row.
+std::vector<std::pair<std::string_view, std::string_view>> command_reference();
 
 // Text from a script or from data made safe for a terminal: control characters, stray bytes and
 // invalid UTF-8 become \xNN; printable characters, UTF-8 ones included, stay as they are.
@@ -123,6 +132,10 @@ class ScriptRunner : private engine::EventSink {
     int run(const std::vector<Command>& commands);
     // The same for the lines of a script that check_script() passed.
     int run(std::string_view text);
+
+    // What each command does to the runner, one function per row of the command table
+    // (script.cpp).
+    struct Steps;
 
   private:
     void frame();

@@ -7,12 +7,14 @@
 //   dollroom_dump()    the live scene as JSON (as the script command "dump" writes it)
 //   dollroom_point(path)  "[x, y]": the page point over an object (as "click PATH" aims), or "null"
 //   dollroom_insets(left, top, right, bottom)  the screen's safe-area insets (CSS pixels) changed
+//   dollroom_frames_drawn()  frames drawn so far (none while nothing on screen changes)
 #include "app/options.h"
 #include "app/program.h"
 #include "app/script.h"
 #include "app/trace.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
@@ -36,13 +38,35 @@ EM_JS(void, page_start_failed, (const char* why), {
 });
 
 bool drawn = false;
+// While nothing on screen can change, the game asks the browser for no animation frames: the loop
+// sleeps until an event is queued (input, a resize, the context back), a page hook wants it, or
+// the first sequence is due.
+bool sleeping = false;
+long wake_timer = 0;
+
+void wake() {
+    if (!sleeping) return;
+    sleeping = false;
+    if (wake_timer) emscripten_clear_timeout(wake_timer);
+    wake_timer = 0;
+    emscripten_resume_main_loop();
+}
 
 void frame(void*) {
-    if (!program->frame()) emscripten_cancel_main_loop();
+    if (!program->frame()) {
+        emscripten_cancel_main_loop();
+        return;
+    }
     if (!drawn) {
         drawn = true;
         page_first_frame();
     }
+    double idle = program->may_wait();
+    if (idle <= 1.0 / 60) return;
+    sleeping = true;
+    emscripten_pause_main_loop();
+    if (idle < 24 * 3600)
+        wake_timer = emscripten_set_timeout([](void*) { wake_timer = 0, wake(); }, idle * 1000, nullptr);
 }
 
 } // namespace
@@ -55,6 +79,12 @@ EMSCRIPTEN_KEEPALIVE void dollroom_pause() {
 
 EMSCRIPTEN_KEEPALIVE void dollroom_resume() {
     if (program) program->resume();
+    wake();
+}
+
+// Frames drawn so far (a frame that would show just what is on screen is not drawn).
+EMSCRIPTEN_KEEPALIVE double dollroom_frames_drawn() {
+    return program ? static_cast<double>(program->frames_drawn()) : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* dollroom_trace() {
@@ -81,6 +111,7 @@ EMSCRIPTEN_KEEPALIVE void dollroom_insets(double left, double top, double right,
     if (program)
         program->world().backend().set_insets({static_cast<float>(left), static_cast<float>(top),
                                                static_cast<float>(right), static_cast<float>(bottom)});
+    wake();
 }
 
 } // extern "C"
@@ -104,6 +135,7 @@ int main() {
     }
     page_trace = std::make_unique<app::TraceWriter>(trace_lines, program->world());
     program->add_sink(*page_trace);
+    program->backend().set_waker(wake);
     emscripten_set_main_loop_arg(frame, nullptr, 0, 1);
     return 0;
 }

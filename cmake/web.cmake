@@ -27,9 +27,9 @@ target_compile_options(dollroom_warnings INTERFACE -fexceptions)
 target_link_options(dollroom_warnings INTERFACE -fexceptions)
 
 # The browser program: dollroom.js, dollroom.wasm and dollroom.data (the packed assets), then the
-# site folder build/web/ with the page, the manifest, the icons and the service worker.
+# site folder (DOLLROOM_WEB_SITE, build/web/) with the page, the manifest, the icons and the service worker.
 function(dollroom_web_program target)
-  set(site ${PROJECT_SOURCE_DIR}/build/web)
+  set(site ${DOLLROOM_WEB_SITE})
   target_link_options(${target} PRIVATE
     # The heap reaches about 19 MB, above the 16 MB default.
     -sALLOW_MEMORY_GROWTH=1

@@ -48,7 +48,6 @@ class AudioSource : public Component {
     void stop();
     void play_one_shot(const AudioClip* one_shot);
     bool is_playing() const;
-    bool is_paused() const { return paused_; }
 
     void scene_start() override;
 

@@ -53,8 +53,15 @@ class Backend {
     virtual void poll(std::vector<InputEvent>& events, bool& quit) = 0;
     // The window size in pixels: the units of input and draw positions.
     virtual Vec2 screen_size() const = 0;
-    // Draws the frame, back to front, and shows it.
+    // Draws the frame, back to front, and shows it. The world calls it only for a frame that
+    // shows something new, or when needs_redraw() says the frame on screen is gone.
     virtual void draw(const std::vector<DrawItem>& items) = 0;
+    // Whether the frame on screen must be drawn again though nothing in it changed (the window was
+    // exposed or resized, the graphics context came back).
+    virtual bool needs_redraw() const { return false; }
+    // Whether the backend has work it does a frame at a time (pictures made ahead, a device to
+    // open), so frames should keep coming even while nothing on screen changes.
+    virtual bool busy() const { return false; }
     // Pictures likely to be drawn soon (the opening frame of a scene): a backend may start making
     // them now, before anything else when `soon`, else when it has nothing else to do.
     virtual void prefetch(const std::vector<DrawItem>& /*items*/, bool /*soon*/) {}
@@ -89,7 +96,10 @@ class NullBackend : public Backend, public AudioOut {
 
     void poll(std::vector<InputEvent>& events, bool& quit) override;
     Vec2 screen_size() const override { return size_; }
-    void draw(const std::vector<DrawItem>& items) override { last_draw_count = items.size(); }
+    void draw(const std::vector<DrawItem>& items) override {
+        last_draw_count = items.size();
+        ++draws;
+    }
     void prefetch(const std::vector<DrawItem>& items, bool soon) override {
         for (const DrawItem& d : items)
             prefetched.push_back((soon ? "soon " : "later ") + *d.image);
@@ -118,6 +128,7 @@ class NullBackend : public Backend, public AudioOut {
     std::vector<Voice> voices; // voice n is voices[n - 1]
     std::vector<std::string> urls;
     std::size_t last_draw_count = 0;
+    std::size_t draws = 0;               // frames drawn
     std::vector<std::string> prefetched; // "soon IMAGE" or "later IMAGE", in order
 
   private:

@@ -13,7 +13,7 @@
 // Pointer hooks run on the enabled components of the object whose collider a pointer went down on
 // (of the colliders under it, the one whose own picture is drawn there, topmost first; where no
 // such picture is, the nearest along the ray, and of several met at one distance the one drawn on
-// top: see pick() in input.h).
+// top: World::target_at, picking.h).
 // A component never outlives its object; objects are owned by their scene.
 #pragma once
 

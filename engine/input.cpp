@@ -126,37 +126,4 @@ void Input::reset() {
     mouse_went_down_ = mouse_held_ = mouse_went_up_ = false;
 }
 
-Opacity AlphaMask::at(Vec2 uv) const {
-    if (width <= 0 || height <= 0 || cells.size() != static_cast<std::size_t>(width * height))
-        return Opacity::unknown;
-    if (!(uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1)) return Opacity::clear;
-    const int x = std::min(width - 1, static_cast<int>(uv.x * static_cast<float>(width)));
-    const int y = std::min(height - 1, static_cast<int>(uv.y * static_cast<float>(height)));
-    return cells[static_cast<std::size_t>(y * width + x)] ? Opacity::opaque : Opacity::clear;
-}
-
-std::optional<std::size_t> pick(const std::vector<PickHit>& hits) {
-    std::optional<std::size_t> best;
-    const bool any_drawn = std::any_of(hits.begin(), hits.end(), [](const PickHit& h) { return h.drawn; });
-    if (any_drawn) {
-        for (std::size_t i = 0; i < hits.size(); ++i) {
-            const PickHit& h = hits[i];
-            if (!h.drawn) continue;
-            if (!best || hits[*best].rank < h.rank ||
-                (h.rank == hits[*best].rank && h.distance < hits[*best].distance))
-                best = i;
-        }
-        return best;
-    }
-    // Colliders met within this of the nearest stand side by side with it in one plane.
-    constexpr float same = 1e-4f;
-    for (std::size_t i = 0; i < hits.size(); ++i)
-        if (!best || hits[i].distance < hits[*best].distance) best = i;
-    if (!best) return best;
-    const float nearest = hits[*best].distance;
-    for (std::size_t i = 0; i < hits.size(); ++i)
-        if (hits[i].distance <= nearest + same && hits[*best].rank < hits[i].rank) best = i;
-    return best;
-}
-
 } // namespace engine

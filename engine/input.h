@@ -9,7 +9,6 @@
 
 #include "engine/math.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -86,18 +85,5 @@ class Input {
     bool mouse_went_up_ = false;
     Vec2 mouse_position_;
 };
-
-// Hit testing: which of the colliders under a touch takes it (World::pointer_target gathers them).
-// A touch goes to the thing whose picture is drawn under the finger, the topmost drawn there, so
-// that a small item's generous collider does not take a tap meant for what lies under it; only
-// where no picture with a collider is drawn does the nearest collider take it.
-struct PickHit {
-    float distance = 0;                 // along the ray
-    std::array<std::int64_t, 3> rank{}; // its own picture's place in the drawing order (higher: over)
-    bool drawn = false;                 // its picture is drawn under the finger
-};
-// The index of the hit the touch goes to, none for no hits: of the drawn ones the one on top (the
-// nearest of equals); without any, the nearest, and of those met at one distance the one on top.
-std::optional<std::size_t> pick(const std::vector<PickHit>& hits);
 
 } // namespace engine

@@ -30,7 +30,6 @@ class Object {
     ~Object();
 
     const std::string& name() const { return name_; }
-    void set_name(std::string name) { name_ = std::move(name); }
     // Names from the root down, joined by '/'.
     std::string path() const;
     Scene& scene() const { return *scene_; }

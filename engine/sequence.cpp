@@ -1,6 +1,7 @@
 #include "engine/sequence.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
@@ -60,6 +61,18 @@ void Scheduler::run(SequenceSlot& slot) {
             report_(report_user_, slot.owner, what);
         }
     }
+}
+
+double Scheduler::next_due() const {
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const auto& s : slots_) {
+        if (s->done || s->cancelled) continue;
+        double left = 0;
+        if (s->wake == SequenceSlot::Wake::game) left = s->until - clock_.game;
+        if (s->wake == SequenceSlot::Wake::real) left = s->until - clock_.real;
+        soonest = std::min(soonest, std::max(left, 0.0));
+    }
+    return soonest;
 }
 
 void Scheduler::resume_due() {

@@ -174,6 +174,9 @@ class Scheduler {
             if (!s->done && !s->cancelled && dead(s->owner)) s->cancelled = true;
         sweep();
     }
+    // Seconds from the last frame's clock until the first sequence is due, on the clock it waits
+    // by: 0 when one waits for the next frame, infinity when none waits.
+    double next_due() const;
     // Destroys every sequence (a scene change).
     void clear();
     std::size_t alive() const;

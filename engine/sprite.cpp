@@ -23,6 +23,7 @@ void Sprite::describe(ComponentInfo<Sprite>& info) {
     info.field("collection", &Sprite::collection)
         .field("sprite_id", &Sprite::sprite_id)
         .field("order", &Sprite::order)
+        .field("layer", &Sprite::layer)
         .field("alpha", &Sprite::alpha)
         .load_key("sprite", [](Sprite& s, const Json& j, LoadContext& ctx) {
             if (!j.is_string()) throw DataError("expected the name of a frame");
@@ -41,7 +42,7 @@ void Sprite::describe(ComponentInfo<Sprite>& info) {
 }
 
 void Canvas::describe(ComponentInfo<Canvas>& info) {
-    info.field("order", &Canvas::order);
+    info.field("order", &Canvas::order).field("layer", &Canvas::layer);
 }
 
 } // namespace engine

@@ -1,11 +1,8 @@
 // The sprite toolkit: collections of named frames, sprites that show one frame by id, and
 // canvases.
 //
-// Drawing order: every drawn sprite gets a place on one number line. A sprite outside any canvas
-// stands at its own sprite `order`; a sprite inside a canvas (on the canvas's object or below it)
-// stands at the canvas's `order`, and sprites of one canvas are sorted among themselves by their
-// sprite order. Higher is drawn over lower. On a tie a free sprite is drawn under a canvas, and
-// otherwise earlier objects of the scene (in tree order) are drawn under later ones.
+// Drawing order: a layer, then an order within it (picking.h has the whole rule, which touches
+// follow too).
 #pragma once
 
 #include "engine/component.h"
@@ -39,6 +36,7 @@ class Sprite : public Component {
     const SpriteCollection* collection = nullptr; // "collection": asset path
     std::int32_t sprite_id = 0;                   // "sprite_id"; data may give "sprite": a name
     std::int32_t order = 0;                       // "order": sprite drawing order
+    std::int32_t layer = 0;                       // "layer": drawn over lower layers (free sprites)
     float alpha = 1;                              // "alpha": 0 to 1
 
     const SpriteCollection::Frame* frame() const;
@@ -50,6 +48,7 @@ class Canvas : public Component {
   public:
     static void describe(ComponentInfo<Canvas>& info);
     std::int32_t order = 0; // "order": canvas drawing order
+    std::int32_t layer = 0; // "layer": drawn over lower layers, whatever the orders
 };
 
 } // namespace engine

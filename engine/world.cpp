@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include "engine/fault.h"
+#include "engine/picking.h"
 #include "engine/quoted.h"
 #include "engine/scene_loader.h"
 #include "engine/sprite.h"
@@ -97,10 +98,26 @@ void World::frame(double game_dt, double real_dt) {
     scheduler_.resume_due();
     // 8. tweens
     tweens_->advance(delta_);
-    // 9. draw (not once the window is closing: nobody would see it, and the exit waits for it)
-    if (drawing_ && !quit_) backend_.draw(draw_list());
+    // 9. draw (not once the window is closing: nobody would see it, and the exit waits for it),
+    // and only what shows something new: a still screen costs no drawing
+    still_ = false;
+    if (drawing_ && !quit_) {
+        std::vector<DrawItem> list = draw_list();
+        still_ = shown_.same(list);
+        if (!still_ || backend_.needs_redraw()) {
+            backend_.draw(list);
+            shown_.keep(list);
+        }
+    }
     // 10. end
     finish_destroys();
+}
+
+double World::idle_for() const {
+    if (!still_ || requested_ || !setup_queue_.empty() || !destroy_queue_.empty() || tweens_->running() > 0 ||
+        backend_.busy())
+        return 0;
+    return scheduler_.next_due();
 }
 
 void World::switch_scene() {
@@ -171,32 +188,10 @@ void World::run_setups() {
     setup_queue_.clear();
 }
 
-namespace {
-
-// Where an object's own picture stands in the drawing order (see sprite.h): canvas or sprite
-// order, whether it is on a canvas, its sprite order there. Without a picture or a canvas, under
-// everything.
-std::array<std::int64_t, 3> draw_rank(const Object& o) {
-    auto* sprite = o.get<Sprite>();
-    const std::int64_t own = sprite ? sprite->order : 0;
-    for (const Object* up = &o; up; up = up->parent())
-        if (auto* canvas = up->get<Canvas>(); canvas && canvas->enabled()) return {canvas->order, 1, own};
-    if (sprite) return {own, 0, 0};
-    return {std::numeric_limits<std::int64_t>::min(), 0, 0};
-}
-
-} // namespace
-
-bool World::drawn_at(const Object& o, Vec2 position, const Camera::ScreenMap& to_screen) const {
-    auto* sprite = o.get<Sprite>();
-    const auto* f = sprite && sprite->enabled() && sprite->alpha > 0 ? sprite->frame() : nullptr;
-    if (!f) return false;
+bool World::drawn_at(const DrawItem& d, Vec2 position) const {
+    if (!d.image || d.alpha <= 0) return false;
     // The picture's top left corner and its two edges from there, in window pixels, as drawn.
-    const Mat4 m = o.world_matrix();
-    const float hw = f->size.x / 2, hh = f->size.y / 2;
-    const Vec2 c0 = to_screen(m.point({-hw, hh, 0}));
-    const Vec2 c1 = to_screen(m.point({hw, hh, 0}));
-    const Vec2 c3 = to_screen(m.point({-hw, -hh, 0}));
+    const Vec2 c0 = d.corners[0], c1 = d.corners[1], c3 = d.corners[3];
     const Vec2 a{c1.x - c0.x, c1.y - c0.y}, b{c3.x - c0.x, c3.y - c0.y};
     const float det = a.x * b.y - a.y * b.x;
     if (std::abs(det) < 1e-6f) return false;
@@ -205,19 +200,22 @@ bool World::drawn_at(const Object& o, Vec2 position, const Camera::ScreenMap& to
     // phone).
     const float r = 0.02f * backend_.screen_size().y;
     const Vec2 around[] = {{0, 0}, {r, 0}, {-r, 0}, {0, r}, {0, -r}};
-    for (Vec2 d : around) {
-        const Vec2 p{position.x + d.x - c0.x, position.y + d.y - c0.y};
+    for (Vec2 off : around) {
+        const Vec2 p{position.x + off.x - c0.x, position.y + off.y - c0.y};
         const Vec2 uv{(p.x * b.y - p.y * b.x) / det, (a.x * p.y - a.y * p.x) / det};
-        if (backend_.opacity(f->image, uv) == Opacity::opaque) return true;
+        if (backend_.opacity(*d.image, uv) == Opacity::opaque) return true;
     }
     return false;
 }
 
-Object* World::pointer_target(Vec2 position) const {
-    Camera* cam = main_camera();
-    if (!cam || !scene_) return nullptr;
-    const Ray ray = cam->screen_ray(position);
-    const Camera::ScreenMap to_screen = cam->screen_map();
+Object* World::target_at(Vec2 position, const Camera& camera) const {
+    if (!scene_) return nullptr;
+    const Ray ray = camera.screen_ray(position);
+    // Each object's own picture (its first sprite) as it is drawn now.
+    std::unordered_map<const Sprite*, const Picture*> drawn;
+    const std::vector<Picture> pictures = pictures_of(*scene_, camera, false, false);
+    for (const Picture& p : pictures)
+        drawn.emplace(p.sprite, &p);
     // Every collider under the pointer, with where its picture stands and whether it is drawn
     // under the finger; pick() chooses.
     std::vector<Object*> objects;
@@ -226,11 +224,21 @@ Object* World::pointer_target(Vec2 position) const {
         if (!o->active_in_hierarchy_) continue;
         auto nearest = nearest_collider(*o, ray, std::numeric_limits<float>::infinity());
         if (!nearest) continue;
+        auto* sprite = o->get<Sprite>();
+        auto own = sprite ? drawn.find(sprite) : drawn.end();
         objects.push_back(o.get());
-        hits.push_back({nearest->distance, draw_rank(*o), drawn_at(*o, position, to_screen)});
+        if (own == drawn.end())
+            hits.push_back({nearest->distance, under_everything, false});
+        else
+            hits.push_back({nearest->distance, own->second->key, drawn_at(own->second->item, position)});
     }
     auto chosen = pick(hits);
     return chosen ? objects[*chosen] : nullptr;
+}
+
+Object* World::pointer_target(Vec2 position) const {
+    Camera* cam = main_camera();
+    return cam ? target_at(position, *cam) : nullptr;
 }
 
 void World::deliver_pointers() {
@@ -246,19 +254,26 @@ void World::deliver_pointers() {
         Pointer p{id, at};
         Object* o = pointer_target(at);
         if (!o) return;
-        captures_[id] = o;
+        captures_[id] = {o, at};
         each(o, [&](Component& c) { guarded(c, "pointer_down", [&] { c.pointer_down(p); }); });
     };
     auto held = [&](int id, Vec2 at) {
         auto it = captures_.find(id);
         if (it == captures_.end()) return;
+        it->second.at = at;
         Pointer p{id, at};
-        each(it->second, [&](Component& c) { guarded(c, "pointer_drag", [&] { c.pointer_drag(p); }); });
+        each(it->second.object,
+             [&](Component& c) { guarded(c, "pointer_drag", [&] { c.pointer_drag(p); }); });
     };
+    // A slow frame may bring the last moves and the lift at once: the object first hears that
+    // the pointer moved to where it lifted, so a dragged item ends under the finger.
     auto release = [&](int id, Vec2 at) {
         auto it = captures_.find(id);
         if (it == captures_.end()) return;
-        Object* o = it->second;
+        if (it->second.at.x != at.x || it->second.at.y != at.y) held(id, at);
+        it = captures_.find(id);
+        if (it == captures_.end()) return;
+        Object* o = it->second.object;
         captures_.erase(it);
         Pointer p{id, at};
         each(o, [&](Component& c) { guarded(c, "pointer_up", [&] { c.pointer_up(p); }); });
@@ -510,16 +525,17 @@ std::vector<DrawItem> World::draw_list_of(const Scene& scene, bool as_built, boo
     std::vector<DrawItem> items;
     Camera* cam = first_camera(scene, &Camera::main, as_built);
     if (!cam) return items;
-    // Sort small keys, then gather the items in their order.
-    struct Key {
-        std::int64_t layer;
-        std::int64_t sub;
-        std::uint32_t in_canvas;
-        std::uint32_t index;
-    };
-    std::vector<Key> keys;
-    std::vector<DrawItem> found;
-    const Camera::ScreenMap to_screen = cam->screen_map();
+    std::vector<Picture> pictures = pictures_of(scene, *cam, as_built, hidden_too);
+    items.reserve(pictures.size());
+    for (const Picture& p : pictures)
+        items.push_back(p.item);
+    return items;
+}
+
+std::vector<World::Picture> World::pictures_of(const Scene& scene, const Camera& cam, bool as_built,
+                                               bool hidden_too) const {
+    std::vector<Picture> found;
+    const Camera::ScreenMap to_screen = cam.screen_map();
     // Types compared by their registration, which is cheaper than a cast per component.
     const ComponentInfoBase* sprite_type = registry_.find(typeid(Sprite));
     const ComponentInfoBase* canvas_type = registry_.find(typeid(Canvas));
@@ -547,28 +563,15 @@ std::vector<DrawItem> World::draw_list_of(const Scene& scene, bool as_built, boo
                 return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
             };
             d.pixel_size = {dist(d.corners[0], d.corners[1]), dist(d.corners[1], d.corners[2])};
-            auto index = static_cast<std::uint32_t>(found.size());
-            if (canvas)
-                keys.push_back({canvas->order, s->order, 1, index});
-            else
-                keys.push_back({s->order, 0, 0, index});
-            found.push_back(d);
+            found.push_back({d, &o, s, draw_key(*s, canvas, static_cast<std::uint32_t>(found.size()))});
         }
         for (Object* child : o.children_)
             self(self, *child, m, canvas);
     };
     for (Object* r : scene.roots_)
         visit(visit, *r, Mat4{}, nullptr);
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.in_canvas != b.in_canvas) return a.in_canvas < b.in_canvas;
-        if (a.sub != b.sub) return a.sub < b.sub;
-        return a.index < b.index;
-    });
-    items.reserve(keys.size());
-    for (const Key& k : keys)
-        items.push_back(found[k.index]);
-    return items;
+    std::sort(found.begin(), found.end(), [](const Picture& a, const Picture& b) { return a.key < b.key; });
+    return found;
 }
 
 } // namespace engine

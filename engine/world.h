@@ -9,7 +9,7 @@
 //   6. update       update() of every enabled component of an active object
 //   7. sequences    timed sequences whose wait is over go on
 //   8. tweens       running tweens advance
-//   9. draw         the frame is drawn
+//   9. draw         the frame is drawn, unless it would show just what is on screen
 //  10. end          destroyed objects leave the tree
 // Scene changes and destruction happen only at these fixed points, never in the middle of an
 // iteration.
@@ -19,9 +19,11 @@
 #include "engine/backend.h"
 #include "engine/camera.h"
 #include "engine/input.h"
+#include "engine/picking.h"
 #include "engine/registry.h"
 #include "engine/scene.h"
 #include "engine/sequence.h"
+#include "engine/shown_frame.h"
 #include "engine/tween.h"
 
 #include <cstdint>
@@ -33,6 +35,8 @@
 #include <vector>
 
 namespace engine {
+
+class Sprite;
 
 // Things worth recording that happen in a world (the trace and tests listen).
 class EventSink {
@@ -107,6 +111,10 @@ class World {
     // The camera on an object, if it has one that is enabled.
     static Camera* camera_on(const Object& object);
     std::optional<RayHit> raycast(const Ray& ray, float max_distance) const;
+    // The object that a pointer going down at a window point goes to, seen through `camera`: of
+    // the objects whose collider the ray meets, the one whose own picture is drawn on top under
+    // the finger, else the nearest (picking.h has the rule). Null for none.
+    Object* target_at(Vec2 position, const Camera& camera) const;
     bool raycast_any(const Ray& ray, float max_distance) const {
         return raycast(ray, max_distance).has_value();
     }
@@ -139,6 +147,13 @@ class World {
     // Whether frames are drawn (on unless switched off, e.g. to measure the rest of a frame).
     void set_drawing(bool on) { drawing_ = on; }
     bool quit_requested() const { return quit_; }
+    // Seconds of real time from the last frame during which nothing on screen can change unless
+    // input comes: 0 when the next frame is needed (the last one drew something new, a tween runs,
+    // a sequence waits for a frame, a scene is requested, the backend has work a frame at a time);
+    // the time until the first sequence is due; infinity when only input can change anything.
+    // Game time passes as real time does then: whoever runs the frames may sleep that long and
+    // step the clocks by all of it.
+    double idle_for() const;
     // The app lifecycle (a hidden browser tab, a phone app in the background): pause() stops every
     // sound where it is; whoever runs the frames runs none until resume() and lets no time pass
     // meanwhile. A release made while away never arrives, so the first frame back lets go of every
@@ -162,11 +177,21 @@ class World {
     void run_updates();
     void finish_destroys();
     void report_fault(Component& c, std::string_view what, const std::string& error);
+    // A picture as drawn, with whose it is and where it stands in the drawing order.
+    struct Picture {
+        DrawItem item;
+        const Object* object = nullptr;
+        const Sprite* sprite = nullptr;
+        DrawKey key;
+    };
+    // What a scene draws through `camera`, in drawing order (see draw_list_of).
+    std::vector<Picture> pictures_of(const Scene& scene, const Camera& camera, bool as_built,
+                                     bool hidden_too) const;
     Object* pointer_target(Vec2 position) const;
     // The nearest of the object's enabled box colliders that the ray meets within max_distance.
     static std::optional<RayHit> nearest_collider(const Object& object, const Ray& ray, float max_distance);
-    // Whether the object's own picture is drawn under a fingertip at a window point.
-    bool drawn_at(const Object& object, Vec2 position, const Camera::ScreenMap& to_screen) const;
+    // Whether a drawn picture is drawn under a fingertip at a window point.
+    bool drawn_at(const DrawItem& picture, Vec2 position) const;
     // The first enabled camera of an active object, in tree order, whose `flag` is set.
     Camera* first_camera(const Scene& scene, bool Camera::*flag, bool as_built) const;
 
@@ -194,7 +219,12 @@ class World {
 
     std::vector<Component*> setup_queue_;
     std::vector<Object*> destroy_queue_;
-    std::map<int, Object*> captures_; // pointer id -> object it went down on
+    // Pointer id -> the object it went down on, and where the object last heard of it.
+    struct Capture {
+        Object* object;
+        Vec2 at;
+    };
+    std::map<int, Capture> captures_;
 
     std::vector<std::string> log_lines_;
     bool log_to_stderr_ = true;
@@ -202,6 +232,8 @@ class World {
     bool quit_ = false;
     bool drawing_ = true;
     bool paused_ = false;
+    ShownFrame shown_;   // what the last frame drawn shows
+    bool still_ = false; // the last frame showed nothing new
 };
 
 } // namespace engine

@@ -10,6 +10,7 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 
+// The types by file ending; the host tests' static hosts send the same (tests/web/host_test.js).
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
@@ -126,7 +127,7 @@ function serve(dir, bind, port, onReady, onSent) {
   return server;
 }
 
-module.exports = { serve };
+module.exports = { serve, types };
 
 if (require.main === module) {
   const args = process.argv.slice(2);

@@ -51,8 +51,13 @@ class Item:
     w: float = None
     at: tuple = None          # (x, bottom y)
     shelf: bool = False       # sits on a shelf of its own, which hangs on the wall
-    returns: bool = False     # a dragged item hops back to where it was picked up
-    flat: bool = False        # lies on the floor (a rug): placed before what stands on it
+    # A dragged item hops back to where it was picked up. Only where that reads as play: a child
+    # moves a thing to put it somewhere, and one that jumps back away from her finger undoes what
+    # she did. No item hops back today; the teddy bear and the rubber duck did, and they are the
+    # very things she wants to put somewhere (the bear in the bed, the duck in the bath).
+    returns: bool = False
+    flat: bool = False        # lies on the floor (a rug): drawn under what stands on it
+    hangs: bool = False       # hangs on the wall (or from the ceiling): drawn under what stands
     folder: str = ""          # filled in from the category
     size: tuple = None        # filled in: width, height
     centre: tuple = None      # filled in: x, y of the template
@@ -60,6 +65,14 @@ class Item:
     @property
     def sprite(self):
         return re.sub(r"\W+", "_", self.name.lower())
+
+    @property
+    def layer(self):
+        """What it is decides what it is drawn over: the wall's things, then the floor's
+        coverings, then what stands; within a layer the newest on top."""
+        if self.hangs or self.shelf:
+            return LAYERS["wall things"]
+        return LAYERS["floor coverings"] if self.flat else LAYERS["standing things"]
 
     @property
     def image(self):
@@ -100,6 +113,12 @@ class Texture:
         return re.sub(r"\W+", "_", self.name.lower())
 
 
+# Drawing layers, lowest first: the room itself (wall, floor, window, lamp, wallpapers and floors),
+# what hangs on its wall, what lies on its floor, what stands in it. The doll and the controls are
+# in front of them all (layer 0), so nothing placed is ever drawn over her; an item held by a
+# finger is drawn there too until it is let go.
+LAYERS = {"room": -4, "wall things": -3, "floor coverings": -2, "standing things": -1}
+
 # The doll is 3 units tall in the room, a child of about five: a unit is some 38 cm. Grown-up
 # furniture is a little taller than she is, a bed longer, a teapot a quarter of the table.
 #
@@ -117,7 +136,7 @@ KITCHEN = Category("Kitchen", "kitchen", [
     Item("Fruit Bowl", w=0.66, at=(-2.0, 1.95), shelf=True),
     Item("Cake", w=0.55, at=(-3.0, 1.95), shelf=True),
     Item("Toaster", w=0.62, at=(-1.9, 0.45), shelf=True),
-    Item("Cupboard", w=1.4, at=(5.62, 2.25)),
+    Item("Cupboard", w=1.4, at=(5.62, 2.25), hangs=True),
     Item("Microwave", w=0.9, at=(-2.9, 0.45), shelf=True),
     Item("Cooking Pot", w=0.7, at=(-0.8, 0.45), shelf=True),
     Item("Cookie Jar", h=0.58, at=(-1.0, 1.95), shelf=True),
@@ -133,19 +152,19 @@ FURNITURE = Category("Furniture", "furniture", [
     Item("Pouf", w=0.85, at=(-2.7, FRONT)),
     Item("Armchair", w=1.3, at=(5.3, FRONT)),
     Item("Dresser", w=1.2, at=(3.85, BACK)),
-    Item("Wall Shelf", w=1.5, at=(-5.6, 0.35)),
+    Item("Wall Shelf", w=1.5, at=(-5.6, 0.35), hangs=True),
     Item("Toy Box", w=1.15, at=(-3.9, FRONT)),
 ])
 
 DECORATION = Category("Decoration", "decoration", [
     Item("Plant", h=1.2, at=(5.9, BACK)),
-    Item("Picture Frame", w=1.15, at=(-5.6, 1.75)),
-    Item("Teddy Bear", h=0.9, at=(-3.9, FRONT), returns=True),
-    Item("Clock", w=0.78, at=(-2.6, 3.2)),
+    Item("Picture Frame", w=1.15, at=(-5.6, 1.75), hangs=True),
+    Item("Teddy Bear", h=0.9, at=(-3.9, FRONT)),
+    Item("Clock", w=0.78, at=(-2.6, 3.2), hangs=True),
     Item("Rug", w=2.4, at=(3.5, -3.1), flat=True),
-    Item("Balloons", h=1.5, at=(2.5, 3.3)),
+    Item("Balloons", h=1.5, at=(2.5, 3.3), hangs=True),
     Item("Vase", h=0.75, at=(-1.0, 0.9), shelf=True),
-    Item("Bunting", w=3.0, at=(-1.6, 4.15)),
+    Item("Bunting", w=3.0, at=(-1.6, 4.15), hangs=True),
     Item("Fish Bowl", w=0.62, at=(0.3, 0.9), shelf=True),
     Item("Rocking Horse", w=1.15, at=(3.5, -2.6)),
     Item("Cushion", w=0.6, at=(-2.6, FRONT)),
@@ -155,8 +174,8 @@ WASHROOM = Category("Washroom", "washroom", [
     Item("Bathtub", w=2.4, at=(0.05, BACK)),
     Item("Sink", h=1.8, at=(-2.6, BACK)),
     Item("Towel Rack", h=1.5, at=(4.3, BACK)),
-    Item("Mirror", h=1.05, at=(-2.6, 0.5)),
-    Item("Rubber Duck", w=0.45, at=(0.9, FRONT), returns=True),
+    Item("Mirror", h=1.05, at=(-2.6, 0.5), hangs=True),
+    Item("Rubber Duck", w=0.45, at=(0.9, FRONT)),
     Item("Bath Mat", w=1.6, at=(-2.6, -3.1), flat=True),
     Item("Laundry Basket", w=0.85, at=(5.8, FRONT)),
     Item("Toilet", h=1.45, at=(-4.1, BACK)),
@@ -166,7 +185,7 @@ WASHROOM = Category("Washroom", "washroom", [
 ])
 
 CLASSROOM = Category("Classroom", "classroom", [
-    Item("Blackboard", w=2.3, at=(0.6, 0.75)),
+    Item("Blackboard", w=2.3, at=(0.6, 0.75), hangs=True),
     Item("Desk", w=1.8, at=(0.6, BACK)),
     Item("Globe", h=0.9, at=(2.6, FRONT)),
     Item("Bookshelf", h=2.9, at=(-2.1, BACK)),
@@ -366,8 +385,11 @@ check_categories()
 ROW_PAGE = -float(CATEGORY_TABLE_DATA["grid_second_page_x"])
 
 
-def sprite(collection, name, order):
-    return {"type": "Sprite", "collection": collection, "sprite": name, "order": order}
+def sprite(collection, name, order, layer=None):
+    c = {"type": "Sprite", "collection": collection, "sprite": name, "order": order}
+    if layer is not None:
+        c["layer"] = layer
+    return c
 
 
 def box(w, h, center=None):
@@ -417,7 +439,7 @@ def item_template_components(category, item):
     """Everything on one placeable item's template, in order."""
     gw, gh, offset = grip(item)
     return [
-        {"type": "Canvas", "order": 2000},
+        {"type": "Canvas", "order": 2000, "layer": item.layer},
         sprite(ITEMS_COLLECTION, item.sprite, 0),
         box(gw, gh, center=(offset[0], offset[1], 0) if offset != (0, 0) else None),
         {"type": "Drag", "is_allowed_to_return": item.returns, "screenPoint": [0, 0, 10]},
@@ -465,7 +487,7 @@ def item_templates(category):
 def texture_templates(kind):
     return {
         "name": kind.category + " Items",
-        "components": [{"type": "Canvas", "order": kind.canvas_order}],
+        "components": [{"type": "Canvas", "order": kind.canvas_order, "layer": LAYERS["room"]}],
         "children": [{"name": f"{kind.prefix} {t.name}", "active": False,
                       "position": [0, kind.y, 0],
                       "components": [sprite(ITEMS_COLLECTION,
@@ -713,17 +735,18 @@ def audio_sources():
 
 
 def room():
+    ROOM = LAYERS["room"]
     return {"name": "Room", "children": [
         {"name": "Wall", "position": [0, WALL_Y, 0],
-         "components": [sprite("sprites/playing.json", "wall", -100)]},
+         "components": [sprite("sprites/playing.json", "wall", -100, ROOM)]},
         {"name": "Floor", "position": [0, FLOOR_Y, 0],
-         "components": [sprite("sprites/playing.json", "floor", -100)]},
+         "components": [sprite("sprites/playing.json", "floor", -100, ROOM)]},
         {"name": "Window", "position": [3.3, 1.975, 0], "scale": [0.85, 0.85, 1],
-         "components": [sprite("sprites/playing.json", "window", 500)],
+         "components": [sprite("sprites/playing.json", "window", 500, ROOM)],
          "children": [{
              "name": "Star", "position": [-0.72, 0.62, 0],
              "components": [
-                 sprite(ITEMS_COLLECTION, "star", 501),
+                 sprite(ITEMS_COLLECTION, "star", 501, ROOM),
                  {"type": "Obj_Movement", "transforms": "scale", "f_scale": [1.3, 1.3, 1],
                   "time": 0.9, "delay": 0.4, "waitTime": 0.5, "LoopType": "pingPong",
                   "EaseType": "linear"},
@@ -733,7 +756,7 @@ def room():
                          "delay": 0, "waitTime": 0.3, "LoopType": "pingPong",
                          "EaseType": "easeInOutBack"}],
          "children": [{"name": "Shade", "position": [0, -0.85, 0],
-                       "components": [sprite(ITEMS_COLLECTION, "ceiling_lamp", 500)]}]},
+                       "components": [sprite(ITEMS_COLLECTION, "ceiling_lamp", 500, ROOM)]}]},
     ]}
 
 
@@ -924,9 +947,12 @@ def add_answers(objects):
     w, h = doll_size()
     for k in range(1, 6):
         doll = find_object(objects, f"Dolls/Doll {k}")
-        # A little behind the items, so that an item over the doll is the one a touch takes.
+        # A little behind the items, so that where no picture is drawn a nearby item's collider
+        # takes the touch. She is drawn over everything placed, so nothing may come to rest
+        # behind her, where it could not be seen or taken: a thing let go there hops aside.
         doll["components"] += [box(w * 0.8, h * 0.95, center=(0, 0, 0.3)),
-                               tap_reaction(DOLL_REACTION)]
+                               tap_reaction(DOLL_REACTION),
+                               {"type": "room_keep_out", "margin": 0, "resting_only": True}]
     touch_answers(objects)
     return objects
 
@@ -937,9 +963,10 @@ def add_answers(objects):
 # glows; the window, the wall, the floor and the bar around the buttons answer with a sound. These
 # backdrops answer through a collider of their own without a picture, behind what stands in front
 # of them, so they take only the touches that nothing in front takes: never one meant for a small
-# item (whose generous collider is nearer) or for a button on the bar. The bar's ends keep their
-# collider, which hides the buttons of the other page, on such a child, so that a touch on an
-# arrow's corner is the arrow's alone.
+# item (whose generous collider is nearer) or for a button on the bar. The bar's ends answer with
+# their own picture and collider: drawn over the buttons of the other page, they take the touches
+# there (a touch goes to what is drawn on top under the finger), and the arrows drawn over them
+# take theirs.
 # Path, answer, collider size in world units.
 ROOM_ANSWERS = {
     "Room/Window/Star": (Reaction("Chime", motion="spin", time=0.6), (MIN_GRIP, MIN_GRIP)),
@@ -974,7 +1001,8 @@ def room_answer(objects, path, reaction, size):
         picture = component(obj, "Sprite")
         obj.setdefault("children", []).append(
             {"name": "Glow", "active": False, "position": [x, y, 0], "scale": [d / 2, d / 2, 1],
-             "components": [sprite(FEEDBACK_COLLECTION, "glow", picture["order"] - 1)]})
+             "components": [sprite(FEEDBACK_COLLECTION, "glow", picture["order"] - 1,
+                                   picture.get("layer"))]})
         glow_path = path + "/Glow"
     obj["components"] += [box(*size), tap_reaction(reaction, glow_path)]
 
@@ -997,10 +1025,9 @@ def touch_answers(objects):
     for path, sound, size, depth in BACKDROP_ANSWERS:
         backdrop_answer(find_object(objects, path), sound, box(*size, center=(0, 0, depth)))
     for name in BAR_ENDS:
-        end = find_object(objects, name)
-        collider = component(end, "BoxCollider")
-        end["components"].remove(collider)
-        backdrop_answer(end, "Click", collider)
+        answer = tap_reaction(Reaction("Click", motion="none"))
+        answer["tap_distance"] = 100
+        find_object(objects, name)["components"].append(answer)
     for k in range(1, 6):
         component(find_object(objects, f"Dolls/Doll {k}"), "tap_reaction")["drag_wobble"] = DOLL_DRAG_WOBBLE
 

@@ -2,6 +2,7 @@
 // the context back; nothing is drawn meanwhile.
 #include "engine/sdl/context_watch.h"
 
+#include <SDL.h>
 #include <emscripten/html5.h>
 
 namespace engine {
@@ -25,8 +26,14 @@ class WebglContextWatch final : public ContextWatch {
         return EM_TRUE;
     }
 
+    // A loop asleep on a still screen is woken by an event: the frame is drawn again at once.
     static EM_BOOL on_restored(int, const void*, void* watch) {
         static_cast<WebglContextWatch*>(watch)->back_ = true;
+        SDL_Event ev;
+        SDL_zero(ev);
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&ev);
         return EM_TRUE;
     }
 

@@ -56,6 +56,8 @@ SDL_Surface* load_svg(SDL_RWops* rw, int width, int height) {
     return IMG_LoadSizedSVG_RW(rw, width, height);
 }
 
+} // namespace
+
 SDL_Surface* svg_from_text(const std::string& text, int width, int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
     if (!rw) return nullptr;
@@ -63,6 +65,8 @@ SDL_Surface* svg_from_text(const std::string& text, int width, int height) {
     SDL_RWclose(rw);
     return s;
 }
+
+namespace {
 
 // A PNG, read by the PNG decoder alone (IMG_Load would pick one by the bytes).
 SDL_Surface* load_png(const std::string& file) {

@@ -68,6 +68,9 @@ struct SvgRoot {
 // Finds and reads the root tag; false when there is none or it is cut short.
 bool parse_svg_root(const std::string& text, SvgRoot& root);
 
+// An SVG's text drawn at width x height pixels; null when it cannot be (SDL_GetError says why).
+SDL_Surface* svg_from_text(const std::string& text, int width, int height);
+
 class PictureMaker {
   public:
     // The maker for this build: threaded with `workers` threads when the build has threads and
@@ -96,6 +99,8 @@ class PictureMaker {
     // Called once a frame by the thread that draws, after the frame: makes slices of pictures
     // asked for later for about `seconds` (the inline maker; threads need no lending hand).
     virtual void work_ahead(double seconds) { (void)seconds; }
+    // Whether work_ahead() has pictures to make (the inline maker; workers need no frames).
+    virtual bool working_ahead() const { return false; }
 };
 
 } // namespace engine

@@ -54,6 +54,8 @@ class InlineMaker final : public PictureMaker {
 
     void hold_later(bool hold) override { holding_ = hold; }
 
+    bool working_ahead() const override { return !holding_ && (!queue_.empty() || !offloaded_.empty()); }
+
     void work_ahead(double seconds) override {
         if (holding_) return;
         Uint64 start = SDL_GetPerformanceCounter();

@@ -11,6 +11,8 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 namespace engine {
 
 // The parts are made in this order and go in the reverse one: the window starts SDL and ends it.
@@ -24,6 +26,14 @@ struct SdlBackend::Impl {
     SdlSound sound;
     SdlInput input;
     std::function<void(bool)> lifecycle;
+    std::function<void()> waker;
+    bool watching = false; // the waker is SDL's event watch
+
+    // SDL's own marker of where a poll's events end is no event of the platform's.
+    static int wake_on_event(void* impl, SDL_Event* ev) {
+        if (ev->type != SDL_POLLSENTINEL) static_cast<Impl*>(impl)->waker();
+        return 0;
+    }
     std::vector<std::string> urls;
     bool quit = false;
 };
@@ -33,11 +43,13 @@ SdlBackend::SdlBackend(const SdlOptions& options) : impl_(std::make_unique<Impl>
     if (options.headless) impl_->sound.try_device();
 }
 
-SdlBackend::~SdlBackend() = default;
+SdlBackend::~SdlBackend() {
+    set_waker(nullptr);
+}
 
 void SdlBackend::poll(std::vector<InputEvent>& events, bool& quit) {
     Impl& m = *impl_;
-    if (m.window.presented()) m.sound.try_device();
+    m.window.between_frames();
     m.input.report_not_queued();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -54,6 +66,11 @@ void SdlBackend::poll(std::vector<InputEvent>& events, bool& quit) {
             if (ev.window.event == SDL_WINDOWEVENT_CLOSE) m.quit = true;
             // New pixel sizes: vector art is rasterised afresh at the sizes now needed.
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) m.window.clear_textures();
+            // What was on screen is gone: drawn again, though nothing in it changed.
+            if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                ev.window.event == SDL_WINDOWEVENT_RESTORED)
+                m.window.lose_frame();
             continue;
         }
         InputEvent e;
@@ -72,6 +89,19 @@ Vec2 SdlBackend::screen_size() const {
 
 void SdlBackend::draw(const std::vector<DrawItem>& items) {
     impl_->window.draw(items);
+}
+
+void SdlBackend::between_frames() {
+    if (impl_->window.presented()) impl_->sound.try_device();
+}
+
+bool SdlBackend::needs_redraw() const {
+    return impl_->window.needs_redraw();
+}
+
+bool SdlBackend::busy() const {
+    const Impl& m = *impl_;
+    return m.window.busy() || (m.window.presented() && !m.sound.tried());
 }
 
 void SdlBackend::open_renderer() {
@@ -155,6 +185,27 @@ bool SdlBackend::audio_open() const {
 
 double SdlBackend::last_present_seconds() const {
     return impl_->window.present_seconds();
+}
+
+std::uint64_t SdlBackend::frames_shown() const {
+    return impl_->window.frames_shown();
+}
+
+void SdlBackend::wait_for_input(double seconds) {
+    if (!(seconds > 0)) return;
+    // SDL counts in whole milliseconds, rounded up so the wait is never cut short of its due time.
+    if (seconds > 24 * 3600)
+        SDL_WaitEvent(nullptr);
+    else
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+}
+
+void SdlBackend::set_waker(std::function<void()> wake) {
+    Impl& m = *impl_;
+    if (m.watching) SDL_DelEventWatch(Impl::wake_on_event, &m);
+    m.waker = std::move(wake);
+    m.watching = static_cast<bool>(m.waker);
+    if (m.watching) SDL_AddEventWatch(Impl::wake_on_event, &m);
 }
 
 } // namespace engine

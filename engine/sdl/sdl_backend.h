@@ -10,6 +10,7 @@
 #include "engine/backend.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,12 @@ struct SdlOptions {
     int width = 1280; // window size in window pixels
     int height = 720;
     std::string title = "Doll Room";
+    // The window's class, by which a desktop matches the window to the program's menu entry
+    // (WM_CLASS on X11, the app id on Wayland; SDL_VIDEO_X11_WMCLASS and SDL_VIDEO_WAYLAND_WMCLASS
+    // in the environment win). Empty: SDL's, the program's file name.
+    std::string window_class;
+    // The window's icon, the text of an SVG, drawn 64 pixels square (empty: the desktop's own).
+    std::string window_icon_svg;
     std::string assets; // folder that DrawItem images and clip paths are relative to
     // SDL audio driver to open; empty: SDL_AUDIODRIVER, else each of the platform's in turn
     // (dummy when headless).
@@ -36,7 +43,7 @@ class SdlBackend : public Backend, public AudioOut {
     // Opens the window; throws std::runtime_error with SDL's reason when that fails. Refuses a
     // window no one can see (no display, or a windowless SDL_VIDEODRIVER) unless headless. A
     // missing audio device is not fatal: one log line, then silence. In a window the device is
-    // tried once the first frame is on screen (or a sound is asked for before that).
+    // tried between frames once the first is on screen (or when a sound is asked for before that).
     explicit SdlBackend(const SdlOptions& options);
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -46,11 +53,18 @@ class SdlBackend : public Backend, public AudioOut {
     // step before the first frame, so the program asks for that frame's pictures first
     // (prefetch), which the workers make meanwhile. Throws std::runtime_error when there is none.
     void open_renderer();
+    // Work that belongs to no frame, for whoever runs the frames to call after each: once the first
+    // frame is on screen, the sound device is tried (it may take a tenth of a second or more, as
+    // each of the platform's drivers is tried in turn; SDL is still called from this thread only).
+    void between_frames();
     void prefetch(const std::vector<DrawItem>& items, bool soon) override;
 
     void poll(std::vector<InputEvent>& events, bool& quit) override;
     Vec2 screen_size() const override;
     void draw(const std::vector<DrawItem>& items) override;
+    bool needs_redraw() const override;
+    // Pictures made ahead a frame at a time (the browser), or the sound device not yet tried.
+    bool busy() const override;
     // From a coarse mask of each picture, taken when it first became a texture (alpha_masks.h).
     Opacity opacity(const std::string& image, Vec2 uv) const override;
     AudioOut& audio() override { return *this; }
@@ -85,8 +99,17 @@ class SdlBackend : public Backend, public AudioOut {
     // Addresses a headless run was asked to open.
     const std::vector<std::string>& recorded_urls() const;
     bool audio_open() const;
-    // Seconds the last draw() spent presenting the frame (waiting for the display included).
+    // Seconds the last draw() spent presenting the frame (waiting for the display included); 0 for
+    // a frame that drew nothing.
     double last_present_seconds() const;
+    // Frames presented so far.
+    std::uint64_t frames_shown() const;
+    // Sleeps until an event is queued or `seconds` have passed (infinity: until an event); the
+    // event stays queued for the next poll().
+    void wait_for_input(double seconds);
+    // Told whenever an event is queued, from whatever queues it (the browser's own handlers, a
+    // script's inject()): a loop that stopped asking for frames starts again.
+    void set_waker(std::function<void()> wake);
 
   private:
     struct Impl;

@@ -24,10 +24,11 @@ class SdlSound {
     ~SdlSound();
 
     // Tries the device once: SDL's hints and subsystems are not safe to use from two threads, so it
-    // is opened on the thread that calls this (in a window, which may take a tenth of a second, at
-    // the start of the frame after the first is on screen, or at the first sound).
+    // is opened on the thread that calls this (in a window, which may take a tenth of a second,
+    // between frames once the first is on screen, or at the first sound).
     void try_device();
     bool open() const { return open_; }
+    bool tried() const { return tried_; }
 
     int start(const AudioClip& clip, bool loop, float volume);
     void pause(int voice);

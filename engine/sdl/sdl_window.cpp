@@ -18,6 +18,8 @@ namespace {
 
 // Time a frame lends to making pictures ahead of need where no worker threads do it (the browser).
 constexpr double work_ahead_seconds = 0.006;
+// The side of the window's icon in pixels: what docks and window lists show, drawn sharp.
+constexpr int window_icon_pixels = 64;
 
 const char* const no_display =
     "no display found (DISPLAY and WAYLAND_DISPLAY are unset): run on a desktop, or use --headless";
@@ -79,6 +81,13 @@ SdlWindow::SdlWindow(const SdlOptions& options, LogQueue& log) : options_(option
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // SDL marks where each wait's events end and stops the next poll there: input that woke a
+    // sleeping loop would then wait a frame more to be seen.
+    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+    // SDL reads the window class from the environment, where one already set wins.
+    if (!options.window_class.empty())
+        for (const char* variable : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"})
+            SDL_setenv(variable, options.window_class.c_str(), 0);
     if (!options.headless) check_display();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
@@ -100,6 +109,15 @@ SdlWindow::SdlWindow(const SdlOptions& options, LogQueue& log) : options_(option
         std::string why = SDL_GetError();
         SDL_Quit();
         throw std::runtime_error("no window: " + why);
+    }
+    if (!options.window_icon_svg.empty() && !options.headless) {
+        SDL_Surface* icon = svg_from_text(options.window_icon_svg, window_icon_pixels, window_icon_pixels);
+        if (icon) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            log_.say(std::string("the window's icon could not be drawn: ") + SDL_GetError());
+        }
     }
     context_ = make_context_watch();
     context_->watch();
@@ -237,9 +255,15 @@ void SdlWindow::draw(const std::vector<DrawItem>& items) {
     SDL_RenderPresent(renderer_);
     if (!presented_) pictures_->hold_later(false);
     presented_ = true;
+    stale_ = false;
+    ++frames_shown_;
     present_seconds_ = static_cast<double>(SDL_GetPerformanceCounter() - before) /
                        static_cast<double>(SDL_GetPerformanceFrequency());
-    pictures_->work_ahead(work_ahead_seconds);
+}
+
+void SdlWindow::between_frames() {
+    present_seconds_ = 0;
+    if (presented_) pictures_->work_ahead(work_ahead_seconds);
 }
 
 bool SdlWindow::resize(int width, int height, std::string& error) {

@@ -39,6 +39,16 @@ class SdlWindow {
     void prefetch(const std::vector<DrawItem>& items, bool soon);
     // Draws and presents a frame (nothing while minimised or without a graphics context).
     void draw(const std::vector<DrawItem>& items);
+    // At the start of every frame, drawn or not: lends the thread to pictures made ahead of need.
+    void between_frames();
+    // The frame on screen is gone (the window was exposed or resized): the next must be drawn.
+    void lose_frame() { stale_ = true; }
+    // Whether the frame on screen must be drawn again: lost, never drawn, or its context came back.
+    bool needs_redraw() const { return stale_ || context_->back(); }
+    // Whether pictures are being made ahead a frame at a time.
+    bool busy() const { return presented_ && pictures_->working_ahead(); }
+    // Frames presented so far.
+    std::uint64_t frames_shown() const { return frames_shown_; }
     // Forgets every texture and every picture asked for (new pixel sizes are needed).
     void clear_textures();
     Opacity opacity(const std::string& image, Vec2 uv) const { return masks_.at(image, uv); }
@@ -85,6 +95,8 @@ class SdlWindow {
     std::vector<DrawItem> last_frame_;
     double present_seconds_ = 0;
     bool presented_ = false;
+    bool stale_ = true;
+    std::uint64_t frames_shown_ = 0;
 };
 
 } // namespace engine

@@ -13,6 +13,9 @@ namespace game::placed_items {
 namespace {
 constexpr float hop_height = 1.5f; // world units
 constexpr double hop_time = 0.5;   // seconds
+// The smaller hop of a thing let go where it may not rest.
+constexpr float aside_height = 0.5f;
+constexpr double aside_time = 0.3;
 } // namespace
 
 Notification::Token Notification::add(std::function<void()> listener) {
@@ -70,15 +73,29 @@ void Drag::pointer_up(const engine::Pointer& pointer) {
     if (holder_ != pointer.id) return;
     holder_.reset();
     ActionUpEvent.raise();
-    if (!is_allowed_to_return) return;
     auto* box = object().get<engine::BoxCollider>();
+    if (!is_allowed_to_return) {
+        // Let go where it may not rest (behind the doll): a small hop out of the way.
+        if (!room || !box) return;
+        // Only the keep-outs that let nothing rest count here: the drag steps have seen to the
+        // rest (asked again now, the lifted item's size would move it by a hair).
+        const engine::Vec3 here = object().world_position();
+        const engine::Vec3 carried = room->inside(object(), here, false);
+        const engine::Vec3 free = room->inside(object(), here, true);
+        if (free.x == carried.x && free.y == carried.y) return;
+        hop(*box, free, aside_height, aside_time);
+        return;
+    }
     if (!box) return; // stays where it was dropped
-    box->set_enabled(false);
+    hop(*box, room ? room->inside(object(), old_position, true) : old_position, hop_height, hop_time);
+}
+
+void Drag::hop(engine::BoxCollider& box, engine::Vec3 target, float height, double seconds) {
+    box.set_enabled(false);
     returning_ = true;
-    const engine::Vec3 target = room ? room->inside(object(), old_position) : old_position;
     // The tween ends quietly, without this callback, if the object is destroyed or the scene
     // changes first; the component lives as long as its object.
-    world().tweens().jump_to(object(), target, hop_height, 1, hop_time, [this] { landed(); });
+    world().tweens().jump_to(object(), target, height, 1, seconds, [this] { landed(); });
 }
 
 void Drag::on_disable() {

@@ -8,7 +8,8 @@
 // The object follows the first pointer that went down on it until that pointer lifts; other
 // pointers on it meanwhile do nothing (a second finger would otherwise take it over, and the hop
 // back would land where the second finger found it). With a `room_area` set, every drag step
-// ends by keeping the object inside that area, and the hop back lands inside it too.
+// ends by keeping the object inside that area, and the hop back lands inside it too. Let go where
+// the area lets nothing rest (behind the doll), it hops aside, clear of it.
 #pragma once
 
 #include "engine/component.h"
@@ -19,6 +20,10 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace engine {
+class BoxCollider;
+}
 
 namespace game::placed_items {
 
@@ -68,6 +73,8 @@ class Drag : public engine::Component {
     bool held() const { return holder_.has_value(); }
 
   private:
+    // Jumps to `target` with the collider off until it lands.
+    void hop(engine::BoxCollider& box, engine::Vec3 target, float height, double seconds);
     void landed();
     bool returning_ = false;
     std::optional<int> holder_; // the pointer that took the object

@@ -51,6 +51,7 @@ void item_feedback::describe(engine::ComponentInfo<item_feedback>& info) {
         .field("shadow_collection", &item_feedback::shadow_collection)
         .field("shadow_sprite", &item_feedback::shadow_sprite)
         .field("lift", &item_feedback::lift)
+        .field("held_layer", &item_feedback::held_layer)
         .field("rest_scale", &item_feedback::rest_scale);
 }
 
@@ -124,6 +125,8 @@ void item_feedback::picked_up() {
     travelled_ = false;
     if (pick_up_sound && !reacts_) pick_up_sound->play();
     if (engine::Object* s = shadow(true)) s->set_active(true);
+    // A pick-up counts on the shared counter: let go, the item is the newest of its layer.
+    if (auto* canvas = object().get<engine::Canvas>()) canvas->order = ++item_prefab::order;
     keep_on_top();
     scale_to(lift, lift_time);
 }
@@ -154,16 +157,19 @@ void item_feedback::keep_on_top() {
     auto* canvas = object().get<engine::Canvas>();
     if (!canvas) return;
     if (!rest_order_ || canvas->order != held_order_) rest_order_ = canvas->order;
+    if (!rest_layer_) rest_layer_ = canvas->layer;
     if (held_order_ <= item_prefab::order || canvas->order != held_order_)
         held_order_ = item_prefab::order + held_margin;
     canvas->order = held_order_;
+    canvas->layer = held_layer;
 }
 
 void item_feedback::settle_order() {
-    if (!rest_order_) return;
-    if (auto* canvas = object().get<engine::Canvas>(); canvas && canvas->order == held_order_)
-        canvas->order = *rest_order_;
+    auto* canvas = object().get<engine::Canvas>();
+    if (rest_order_ && canvas && canvas->order == held_order_) canvas->order = *rest_order_;
+    if (rest_layer_ && canvas) canvas->layer = *rest_layer_;
     rest_order_.reset();
+    rest_layer_.reset();
 }
 
 std::optional<std::int32_t> item_feedback::resting_order() const {

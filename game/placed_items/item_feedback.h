@@ -1,11 +1,12 @@
 // How the room answers a child's finger on its items, by listening and never by taking part:
 //
 //   item_feedback         on a placed item: it listens to the item's Drag notifications. Taken
-//                         up, the item lifts (a little larger, its shadow shown, drawn above every
-//                         placed item while it is held) with a soft pick-up sound; let go, it
-//                         settles back to its place in the drawing order, with a drop sound after
-//                         a drag. On an item that answers a tap (tap_reaction) the pick-up sound
-//                         waits until the finger has travelled: a tap plays the reaction alone.
+//                         up, the item lifts (a little larger, its shadow shown, drawn above
+//                         everything of the room while it is held) with a soft pick-up sound;
+//                         let go, it settles back into its layer, the newest there (a pick-up
+//                         counts on the shared counter), with a drop sound after a drag. On an
+//                         item that answers a tap (tap_reaction) the pick-up sound waits until
+//                         the finger has travelled: a tap plays the reaction alone.
 //                         pop() is the short grow-in of an item that has just been placed.
 //   item_button_feedback  on an item button: it listens to the button's completed presses and
 //                         reads the spawner's answer. An accepted press pops the item that the
@@ -45,6 +46,9 @@ class item_feedback : public engine::Component {
     const engine::SpriteCollection* shadow_collection = nullptr;
     std::string shadow_sprite;
     float lift = 1.08f; // "lift": scale factor while held
+    // "held_layer": the drawing layer of the item's canvas while it is held, over everything of the
+    // room (the doll's too); let go, it is back in its own layer.
+    std::int32_t held_layer = 0;
     // "rest_scale": the item's local scale at rest; (0, 0, 0), the default, takes its scale when it
     // is first shown.
     engine::Vec3 rest_scale;
@@ -54,6 +58,8 @@ class item_feedback : public engine::Component {
     // While the item is held above the others: its canvas order under the lift, which a copy of
     // it takes.
     std::optional<std::int32_t> resting_order() const;
+    // The same for its layer.
+    std::optional<std::int32_t> resting_layer() const { return rest_layer_; }
 
     void scene_start() override;
     void on_enable() override;
@@ -75,6 +81,7 @@ class item_feedback : public engine::Component {
     bool reacts_ = false;    // it answers a tap itself: the pick-up sound waits for a drag
     bool travelled_ = false; // the held item has gone further than a tap: a drag
     std::optional<std::int32_t> rest_order_;
+    std::optional<std::int32_t> rest_layer_;
     std::int32_t held_order_ = 0;
 };
 

@@ -86,15 +86,15 @@ void room_area::update() {
         auto* drag = o.get<Drag>();
         if (!drag || drag->room != this || !o.active_in_hierarchy() || drag->held() || drag->returning())
             return;
-        o.set_world_position(inside(o, o.world_position()));
+        o.set_world_position(inside(o, o.world_position(), true));
     });
 }
 
 void room_keep_out::describe(engine::ComponentInfo<room_keep_out>& info) {
-    info.field("margin", &room_keep_out::margin);
+    info.field("margin", &room_keep_out::margin).field("resting_only", &room_keep_out::resting_only);
 }
 
-engine::Vec3 room_area::inside(const engine::Object& object, engine::Vec3 at) const {
+engine::Vec3 room_area::inside(const engine::Object& object, engine::Vec3 at, bool resting) const {
     if (!gathered_) {
         gathered_ = true;
         object.scene().walk([this](engine::Object& o) {
@@ -116,7 +116,7 @@ engine::Vec3 room_area::inside(const engine::Object& object, engine::Vec3 at) co
     for (int round = 0; round < 2; ++round) {
         bool pushed = false;
         for (const room_keep_out* k : keep_outs_) {
-            if (!k->is_active_and_enabled()) continue;
+            if (!k->is_active_and_enabled() || (k->resting_only && !resting)) continue;
             auto zone = collider_rect(k->object());
             if (!zone) continue;
             Rect z{zone->left - k->margin, zone->bottom - k->margin, zone->right + k->margin,

@@ -1,12 +1,12 @@
 // The part of the room where placed items may stand, and the controls they must never cover.
 //
-// Touches go to the nearest collider along the ray, and the room's controls (the bar's buttons,
-// back, home and reset) stand nearer the camera than the items. An item left under one of them
-// could only be reached through that control: a touch on it would press the control instead
-// (reset would wipe the room). So `Drag` keeps a dragged item, and the end of its hop back, inside
-// this area: a rectangle of the world above the bar, with every active `room_keep_out` object cut
-// out of it. With `follow_view` its sides are those of the room the window shows (a 21:9 window
-// shows more room than a 4:3 one), and when the window narrows, the placed items left outside
+// A touch goes to the collider whose own picture is drawn on top where it lands (see pick() in
+// engine/input.h), and the room's controls (the bar's buttons, back, home and reset) are drawn
+// above the items. An item left under one of them could only be reached through that control: a
+// touch on it would press the control instead (reset would wipe the room). So `Drag` keeps a dragged item,
+// and the end of its hop back, inside this area: a rectangle of the world above the bar, with every active
+// `room_keep_out` object cut out of it. With `follow_view` its sides are those of the room the window shows
+// (a 21:9 window shows more room than a 4:3 one), and when the window narrows, the placed items left outside
 // come back in.
 #pragma once
 
@@ -36,9 +36,10 @@ class room_area : public engine::Component {
     void update() override;
 
     // Where an object would have to stand, instead of world position `at`, for its box collider
-    // to lie inside the area and clear of every active keep-out. Without a collider the object is
-    // taken as a point. Nothing moves; z is kept.
-    engine::Vec3 inside(const engine::Object& object, engine::Vec3 at) const;
+    // to lie inside the area and clear of every active keep-out (`resting`: also of those that
+    // only keep things from coming to rest on them). Without a collider the object is taken as a
+    // point. Nothing moves; z is kept.
+    engine::Vec3 inside(const engine::Object& object, engine::Vec3 at, bool resting = false) const;
 
   private:
     // The area's sides now: left and right world x.
@@ -56,6 +57,9 @@ class room_keep_out : public engine::Component {
     static void describe(engine::ComponentInfo<room_keep_out>& info);
 
     float margin = 0.1f; // "margin": world units kept free around the box collider
+    // "resting_only": a finger may carry things over it, but nothing comes to rest there (the doll:
+    // drawn over everything placed, she would hide what lay behind her).
+    bool resting_only = false;
 };
 
 } // namespace game::placed_items

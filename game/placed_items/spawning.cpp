@@ -49,10 +49,12 @@ void copy_of(engine::World& world, const engine::Object& original) {
     if (auto* drag = original.get<Drag>(); drag && drag->returning())
         if (auto* box = copy.get<engine::BoxCollider>()) box->set_enabled(true);
     // A template copied while a finger holds it is drawn above everything for as long as it is
-    // held; the copy, at rest, takes its place in the drawing order under that lift.
+    // held; the copy, at rest, takes its place in the drawing order (and its layer) under that lift.
     if (auto* feedback = original.get<item_feedback>())
-        if (auto order = feedback->resting_order())
-            if (auto* canvas = copy.get<engine::Canvas>()) canvas->order = *order;
+        if (auto* canvas = copy.get<engine::Canvas>()) {
+            if (auto order = feedback->resting_order()) canvas->order = *order;
+            if (auto layer = feedback->resting_layer()) canvas->layer = *layer;
+        }
 }
 
 } // namespace

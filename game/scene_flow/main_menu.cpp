@@ -117,8 +117,7 @@ void parents_gate::pointer_drag(const engine::Pointer& p) {
     // Sliding off the button counts as letting go.
     engine::Camera* cam = world().main_camera();
     if (!cam) return;
-    auto hit = world().raycast(cam->screen_ray(p.position), std::numeric_limits<float>::infinity());
-    if (!hit || &hit->collider->object() != &object()) cancel();
+    if (world().target_at(p.position, *cam) != &object()) cancel();
 }
 
 void parents_gate::pointer_up(const engine::Pointer& p) {

@@ -67,30 +67,26 @@ void TouchButtonCore::setup() {
     }
 }
 
-std::optional<float> TouchButtonCore::hit_own(const engine::Ray& ray, float max_distance) const {
-    // A switched-off collider is not hit, as in the world's own ray tests.
-    auto* box = object().get<engine::BoxCollider>();
-    if (!box || !box->enabled()) return std::nullopt;
-    return box->raycast(ray, max_distance);
-}
-
-bool TouchButtonCore::press_lands(engine::Vec2 position) const {
-    engine::Ray ray = viewCamera->screen_ray(position);
-    auto d = hit_own(ray, 1e8f);
-    if (!d) return false;
-    // Anything more than 0.01 units nearer along the ray covers the button.
-    return !world().raycast_any(ray, *d - 0.01f);
+bool TouchButtonCore::on_button(engine::Vec2 position) const {
+    // The world's one rule: the button is under the finger when a touch there would go to it, so
+    // that whatever is drawn over it takes the touch instead, as it would take a pointer event.
+    return world().target_at(position, *viewCamera) == &object();
 }
 
 void TouchButtonCore::update() {
     // One press holds an object at a time, whatever kinds it carries: a second sequence beside it
     // would send a second TouchDown and fight it over the scale. A press that slid off gives the
     // object up once it has shrunk back (it clears buttonDown then), and the next press takes over.
-    if (buttonDown || holds() || !viewCamera) return;
+    // So does a press whose pointer has been let go (a quick tap, still shrinking back or holding
+    // its pressed picture): it completes at once, and every tap of a quick run is answered.
+    if (!viewCamera) return;
+    const bool busy = buttonDown || holds();
+    if (busy && !let_go()) return;
     const engine::Input& input = world().input();
-    auto begin = [this](int finger) {
-        if (object_held(object())) return; // another kind's press has the object
+    auto begin = [this, busy](int finger) {
+        if (!busy && object_held(object())) return; // another kind's press has the object
         retire_slid_off_presses();
+        taking_over_ = busy;
         start(coHandleButtonPress(finger));
     };
     if (input.multi_touch()) {
@@ -98,12 +94,25 @@ void TouchButtonCore::update() {
         for (std::size_t i = 0; i < input.touches().size(); ++i) {
             const engine::Touch touch = input.touches()[i];
             if (touch.phase != engine::TouchPhase::began) continue;
-            if (!press_lands(touch.position)) continue;
+            if (!on_button(touch.position)) continue;
             begin(touch.finger_id);
             return;
         }
     }
-    if (input.mouse_went_down() && press_lands(input.mouse_position())) begin(-1);
+    if (input.mouse_went_down() && on_button(input.mouse_position())) begin(-1);
+}
+
+bool TouchButtonCore::let_go() const {
+    if (press_ == 0) return false; // cut off: the next enabling frees the button
+    const engine::Input& input = world().input();
+    // The mouse goes down again only after it has come up.
+    if (press_finger_ == -1) return !input.mouse_held() || input.mouse_went_down();
+    // A finger: gone, lifting, or its id taken by a new touch.
+    for (const engine::Touch& touch : input.touches())
+        if (touch.finger_id == press_finger_)
+            return touch.phase == engine::TouchPhase::ended || touch.phase == engine::TouchPhase::cancelled ||
+                   touch.phase == engine::TouchPhase::began;
+    return true;
 }
 
 bool TouchButtonCore::object_held(const engine::Object& object) {
@@ -133,7 +142,10 @@ void TouchButtonCore::show(std::int32_t sprite_id) {
 engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
     buttonDown = true;
     bool buttonPressed = true;
-    const engine::Vec3 defaultScale = object().local_scale();
+    // A press that takes the button over from a quick tap scales from where that one began.
+    const engine::Vec3 defaultScale = taking_over_ ? rest_scale_ : object().local_scale();
+    taking_over_ = false;
+    rest_scale_ = defaultScale;
     // A press that is cut off (the object deactivated or destroyed, the scene ending) leaves the
     // button free for its next press, at the scale it had before this one. Otherwise a hidden
     // button would come back enlarged and its next press would grow from there.
@@ -142,16 +154,20 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
     press_ = me;
     slid_off_ = false;
     engine::OnExit free_again([&] {
-        // A retired press leaves the object to the press that took it over.
+        // A retired or overtaken press leaves the object to the press that took it over.
         if (press_ != me) return;
         press_ = 0;
         if (!finished) object().set_local_scale(defaultScale);
     });
     press_finger_ = fingerId;
     cancel_seen_ = false;
+    // Another press has the button now: a slid-off press that was retired, or one whose pointer
+    // was let go and that a quick tap took over. The latter completes at once; the new press owns
+    // the scale, the pictures to come and the button's state.
+    auto overtaken = [&] { return press_ != me; };
 
     if (targetScale != 1) co_await coScale(defaultScale, 1, targetScale);
-    if (cancel_seen_) {
+    if (!overtaken() && cancel_seen_) {
         // Cancelled before the press began: it never begins.
         co_await coScale(defaultScale, targetScale, 1);
         buttonDown = false;
@@ -165,12 +181,7 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
     fire(Event::down);
 
     bool cancelled = false;
-    for (;;) {
-        if (press_ != me) {
-            // Slid off, and a new press has taken the object over.
-            finished = true;
-            co_return;
-        }
+    while (!overtaken()) {
         // Find the pointer: released, cancelled by the platform, or its window position.
         std::optional<engine::Vec2> position;
         const engine::Input& input = world().input();
@@ -188,13 +199,12 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
         }
         if (!position || cancelled) break;
 
-        // While tracking only the own collider counts: a cover no longer matters.
-        const bool on = hit_own(engine::need(viewCamera, "viewCamera").screen_ray(*position),
-                                std::numeric_limits<float>::infinity())
-                            .has_value();
+        engine::need(viewCamera, "viewCamera");
+        const bool on = on_button(*position);
         if (!on && buttonPressed) {
             if (targetScale != 1) {
                 co_await coScale(defaultScale, targetScale, 1);
+                if (overtaken()) break;
                 // Re-armed early: the next press on the object takes it over from this one.
                 buttonDown = false;
                 slid_off_ = true;
@@ -206,6 +216,7 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
         } else if (on && !buttonPressed) {
             slid_off_ = false; // holds the object again, from before its scale-up
             if (targetScale != 1) co_await coScale(defaultScale, 1, targetScale);
+            if (overtaken()) break;
             if (cancel_seen_) {
                 buttonPressed = true; // grown again: the cancel shrinks it back
                 continue;
@@ -226,20 +237,20 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
         // shrinks back and shows its rest picture; nothing is played, sent or fired.
         if (buttonPressed) {
             if (targetScale != 1) co_await coScale(defaultScale, targetScale, 1);
-            show(buttonUpSpriteId);
+            if (!overtaken()) show(buttonUpSpriteId);
         }
     } else if (buttonPressed) {
-        if (targetScale != 1) co_await coScale(defaultScale, targetScale, 1);
+        if (targetScale != 1 && !overtaken()) co_await coScale(defaultScale, targetScale, 1);
         PlaySound(buttonPressedSound);
         show(buttonPressedSpriteId);
         send(TouchUp);
         fire(Event::up);
         fire(Event::pressed);
         // The TouchUp handler may have hidden the button: then no hold.
-        if (object().active_in_hierarchy()) co_await LocalWaitForSeconds(pressedWaitTime);
-        show(buttonUpSpriteId);
+        if (!overtaken() && object().active_in_hierarchy()) co_await LocalWaitForSeconds(pressedWaitTime);
+        if (!overtaken()) show(buttonUpSpriteId);
     }
-    buttonDown = false;
+    if (!overtaken()) buttonDown = false;
     finished = true;
 }
 
@@ -251,10 +262,13 @@ void TouchButtonCore::watch_for_cancel() {
 }
 
 engine::Sequence TouchButtonCore::coScale(engine::Vec3 defaultScale, float startScale, float endScale) {
+    // A press that another takes over stops scaling where it is: the new one owns the scale.
+    const std::uint32_t owner = press_;
     const double t0 = world().real_time();
     double elapsed = 0;
     // scaleTime is read again on every step.
     while (elapsed_less(elapsed, scaleTime)) {
+        if (press_ != owner) co_return;
         const float f = std::clamp(static_cast<float>(elapsed) / scaleTime, 0.0f, 1.0f);
         const float factor = startScale + (endScale - startScale) * f;
         object().set_local_scale(defaultScale * factor);
@@ -262,13 +276,15 @@ engine::Sequence TouchButtonCore::coScale(engine::Vec3 defaultScale, float start
         watch_for_cancel();
         elapsed = world().real_time() - t0;
     }
-    object().set_local_scale(defaultScale * endScale);
+    if (press_ == owner) object().set_local_scale(defaultScale * endScale);
 }
 
 engine::Sequence TouchButtonCore::LocalWaitForSeconds(float seconds) {
+    // The hold of a press ends early when a quick tap takes the button over.
+    const std::uint32_t owner = press_;
     const double t0 = world().real_time();
     double elapsed = 0;
-    while (elapsed_less(elapsed, seconds)) {
+    while (elapsed_less(elapsed, seconds) && press_ == owner) {
         co_await engine::next_frame();
         elapsed = world().real_time() - t0;
     }

@@ -1,10 +1,11 @@
 // TouchButton: the push button that finds its own presses.
 //
-// Every frame an enabled button polls the touches that began and a mouse-down, casts a ray from its
-// camera through each and tests it against its own collider (and, for the start of a press, that
-// nothing lies in front). A press runs coHandleButtonPress: the button scales up while held, swaps
-// its sprite picture, plays its sounds, sends `TouchDown` when the press begins and `TouchUp` when
-// the pointer is released over it, and fires its four listener events.
+// Every frame an enabled button polls the touches that began and a mouse-down and asks the world
+// whether a touch there goes to its object (World::target_at: its collider under the finger, and
+// nothing drawn over it there that takes touches; the same question while the press is held). A
+// press runs coHandleButtonPress: the button scales up while held, swaps its sprite picture, plays
+// its sounds, sends `TouchDown` when the press begins and `TouchUp` when the pointer is released
+// over it, and fires its four listener events.
 //
 // There are kinds with the same behaviour: the general `TouchButton` and one owner kind per owner
 // (the category grid and each category's strip, one per row of game/categories.h). Each kind is a
@@ -133,10 +134,9 @@ class TouchButtonCore : public engine::Component {
     virtual void fire(Event e) = 0;
 
   private:
-    // Distance to the own collider along the ray, if it is hit within max_distance.
-    std::optional<float> hit_own(const engine::Ray& ray, float max_distance) const;
-    // Whether a press starting at this window point lands on the button (own hit, nothing in front).
-    bool press_lands(engine::Vec2 position) const;
+    // Whether the pointer at this window point is on the button: a touch going down there would go
+    // to this button's object (World::target_at), for the start of a press and while it is held.
+    bool on_button(engine::Vec2 position) const;
     void send(const std::string& message);
     void show(std::int32_t sprite_id);
 
@@ -144,6 +144,8 @@ class TouchButtonCore : public engine::Component {
     // cancelled touch leaves the touch list a frame later, and would then pass for a release.
     void watch_for_cancel();
 
+    // Whether the running press's pointer has been let go, so that a new press may take over.
+    bool let_go() const;
     // Whether this button's running press holds the object (see object_held).
     bool holds() const { return press_ != 0 && !slid_off_; }
     // Ends the presses on this object that have slid off: a new press takes the object over.
@@ -155,6 +157,8 @@ class TouchButtonCore : public engine::Component {
     std::uint32_t last_press_ = 0;
     bool slid_off_ = false;
     int press_finger_ = -1;
+    bool taking_over_ = false; // the press about to start takes over from a quick tap
+    engine::Vec3 rest_scale_;  // the scale before the running press
     bool cancel_seen_ = false;
 };
 

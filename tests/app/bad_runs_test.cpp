@@ -498,6 +498,13 @@ const BadRun bad_runs[] = {
      2,
      "--fixed-step needs seconds from 0.0001 to 1"},
     {"smallest_fixed_step", {"--fixed-step", "0.0001", "--script", "run.script"}, "wait 0.01\n", 0, ""},
+    // A wait is bounded in frames as `frames` is: an hour at the smallest step would be 36 million.
+    {"wait_of_too_many_frames",
+     {"--fixed-step", "0.0001", "--script", "run.script"},
+     "frames 1\nwait 3600\n",
+     2,
+     "run.script:2: wait 3600 would run 36000000 frames at a step of 0.0001 s; a wait runs at most "
+     "1000000 frames (100 seconds at this step)"},
     {"trace_cannot_be_written",
      {"--trace", "/dev/full", "--script", "run.script"},
      "frames 2\n",

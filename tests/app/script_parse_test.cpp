@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
 using app::Command;
 using app::parse_script;
 using Kind = Command::Kind;
@@ -194,4 +199,28 @@ TEST(ScriptParse, AByteOrderMarkAtTheStartIsSkipped) {
     EXPECT_EQ(s.commands[0].values, std::vector<double>{1});
     ASSERT_EQ(s.errors.size(), 1u); // only the first line's mark is one
     EXPECT_EQ(s.errors[0].why, "unknown command \"\\xef\\xbb\\xbfwait\"");
+}
+
+// The command table of docs/script-format.md is the parser's own, row for row and in its order:
+// a command or a check added to one and not the other fails here.
+TEST(ScriptParse, TheDocumentedCommandsAreTheParsersRowForRow) {
+    std::ifstream in(std::string(DOLLROOM_ASSETS) + "/../docs/script-format.md");
+    ASSERT_TRUE(in) << "docs/script-format.md";
+    std::vector<std::string> documented;
+    bool in_table = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "| command | what it does |") {
+            in_table = true;
+            continue;
+        }
+        if (!in_table || line.starts_with("| ---")) continue;
+        if (!line.starts_with("| ")) break;
+        documented.push_back(line);
+    }
+    std::vector<std::string> rows;
+    for (auto [usage, description] : app::command_reference())
+        rows.push_back("| " + std::string(usage) + " | " + std::string(description) + " |");
+    for (std::size_t i = 0; i < std::max(rows.size(), documented.size()); ++i)
+        EXPECT_EQ(i < documented.size() ? documented[i] : "(no row)", i < rows.size() ? rows[i] : "(no row)")
+            << "row " << i + 1 << " of the table (documented, then the parser's)";
 }

@@ -9,8 +9,7 @@
 // replaying candidates with the dollroom program, and prints the seed and the shortest script
 // that still fails the same way.
 //
-// usage: dollroom_monkey --program DOLLROOM [--size WxH] [--every N] [--out DIR] [--no-draw]
-//                        SEED EVENTS
+// Its options are the ones usage() prints.
 #include "app/options.h"
 #include "app/program.h"
 #include "app/script.h"
@@ -337,7 +336,8 @@ int shrink(const Config& config) {
 
 int usage() {
     std::cerr
-        << "usage: dollroom_monkey --program DOLLROOM [--size WxH] [--every N] [--out DIR] SEED EVENTS\n";
+        << "usage: dollroom_monkey --program DOLLROOM [--assets DIR] [--size WxH] [--every N] [--out DIR]\n"
+           "                       [--no-draw] SEED EVENTS\n";
     return 2;
 }
 

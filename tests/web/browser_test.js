@@ -97,6 +97,37 @@ function loseNextReleaseOnDemand() {
   }, true);
 }
 
+// Ahead of the page's own scripts: counts the animation frames the page asks the browser for.
+function countAnimationFrames() {
+  const ask = window.requestAnimationFrame.bind(window);
+  window.animationFramesAsked = 0;
+  window.requestAnimationFrame = (f) => {
+    window.animationFramesAsked += 1;
+    return ask(f);
+  };
+}
+
+// The main menu at rest: no frame drawn and no animation frame asked for in a second (once the
+// pictures made ahead are done); returns the frames drawn so far, for the tap that follows.
+async function stillMenu(game) {
+  const counts = () => game.tab.eval(() => ({ asked: window.animationFramesAsked, drawn: window.Module._dollroom_frames_drawn() }));
+  let last = await counts();
+  const rest = await eventually(async () => {
+    await sleep(300);
+    const now = await counts();
+    const moved = now.asked !== last.asked;
+    last = now;
+    return moved;
+  }, (moved) => !moved, 20);
+  check(!rest, 'the main menu never came to rest: animation frames are still asked for');
+  const before = await counts();
+  await sleep(1000);
+  const after = await counts();
+  check(after.asked === before.asked && after.drawn === before.drawn,
+    `the main menu at rest asked for ${after.asked - before.asked} animation frames and drew ${after.drawn - before.drawn} in a second`);
+  return after.drawn;
+}
+
 const soundState = (game) => game.tab.eval(() => {
   const sdl = window.Module && window.Module.SDL2;
   return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
@@ -126,7 +157,7 @@ async function pageProblems(game) {
 }
 
 // The refusals the policy checks provoke themselves.
-const probed = (game, p) => p.includes(probe) || (game.evalProbed && /evaluate a string as JavaScript|\): eval$/.test(p));
+const probed = (game, p) => p.includes(probe) || (game.evalProbed && /evaluate a string as JavaScript|blocked a JavaScript eval|\): eval$/.test(p));
 
 async function problemsOf(game) {
   return [...game.problems, ...await pageProblems(game)].filter((p) => !probed(game, p));
@@ -188,7 +219,8 @@ async function promises(engine, game) {
       document.body.dispatchEvent(e);
       if (!e.defaultPrevented) out.push(`gestures: a ${type} on the page is left to the browser (not prevented)`);
     }
-    for (const el of [document.body, document.getElementById('canvas')]) {
+    // (user-select is not inherited: "auto" on an element inside takes its parent's value)
+    for (const el of [document.documentElement, document.body]) {
       const style = getComputedStyle(el);
       const select = style.userSelect || style.webkitUserSelect;
       if (select !== 'none') out.push(`gestures: a long press could select the page (user-select of <${el.tagName.toLowerCase()}> is "${select}")`);
@@ -240,6 +272,9 @@ async function road(engine, url, shape, first) {
   const linkOut = engine.can.tabs && engine.can.beforeLoad && !tab.touch && !quick;
   if (!engine.can.strictSound) await tab.beforeLoad(webkitSoundRule);
   if (linkOut) await tab.beforeLoad(loseNextReleaseOnDemand);
+  // The still main menu, where the page's animation frames can be counted.
+  const countsFrames = engine.can.beforeLoad && !quick;
+  if (countsFrames) await tab.beforeLoad(countAnimationFrames);
   await game.open(url);
 
   await game.waitScene('startup', 40);
@@ -262,7 +297,13 @@ async function road(engine, url, shape, first) {
   check(before === 'suspended', `sound is ${before} before the first press, not suspended: the test cannot see the unlock`);
   if (first) await promises(engine, game);
   if (linkOut) await outsideLink(engine, game);
+  const stillDrawn = countsFrames ? await stillMenu(game) : null;
   await game.tap('Play');
+  if (stillDrawn !== null) {
+    // The tap wakes the game at once: its answer is drawn.
+    const drawn = await eventually(() => game.tab.eval(() => window.Module._dollroom_frames_drawn()), (n) => n > stillDrawn, 2);
+    check(drawn > stillDrawn, 'a tap on the still main menu drew nothing');
+  }
   await game.waitScene('doll selection');
   await game.waitFor('the Play sound', (e) => e.event === 'sound' && e.object === 'Audio/Play Click');
   const after = await eventually(() => soundState(game), (s) => s === 'running', 10);
@@ -362,10 +403,8 @@ async function drag(game, moves, width) {
   }
   const settled = (f) => (at) => Math.hypot(at.x - f.to.x, at.y - f.to.y) < 30 &&
     Math.hypot(at.x - f.from.x, at.y - f.from.y) > Math.hypot(f.dx, f.dy) * 0.7;
-  // Each finger rests at its end until a frame of the game has seen it there: on a slow machine
-  // the last moves and the lift could otherwise fall into one frame, which moves no item.
-  await sleep(60);
-  for (const f of fingers) await eventually(() => game.point(f.item), settled(f), 5);
+  // Lifted at once, as a quick finger does: on a slow machine the last moves and the lift fall
+  // into one frame, and the item must still end where the finger lifted.
   for (const [i, f] of fingers.entries()) await game.release(f.to, i);
   // An item settles with a little motion of its own.
   for (const f of fingers) {

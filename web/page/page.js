@@ -26,6 +26,22 @@
     return list;
   }
 
+  // Whether WebGL is there, once a worker has asked first (see webgl-probe.js); where workers
+  // cannot draw, the page asks at once. The downloads go on meanwhile.
+  function hasWebGL() {
+    var ask = function () {
+      var probe = document.createElement('canvas');
+      return !!(probe.getContext('webgl') || probe.getContext('experimental-webgl'));
+    };
+    if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function') return Promise.resolve(ask());
+    return new Promise(function (resolve) {
+      var worker = new Worker('webgl-probe.js');
+      var done = function () { worker.terminate(); resolve(ask()); };
+      worker.onmessage = done;
+      worker.onerror = function (e) { e.preventDefault(); done(); };
+    });
+  }
+
   function say(text) {
     message.textContent = text;
     message.hidden = false;
@@ -37,11 +53,7 @@
     say('Doll Room needs a newer browser: this one cannot run WebAssembly.');
     return;
   }
-  var probe = document.createElement('canvas');
-  if (!(probe.getContext('webgl') || probe.getContext('experimental-webgl'))) {
-    say('Doll Room needs a browser with WebGL switched on.');
-    return;
-  }
+  var webgl = hasWebGL();
 
   // No page gestures while playing: the game answers every touch itself.
   var stop = function (e) { e.preventDefault(); };
@@ -231,12 +243,18 @@
   function load() {
     program = twice('dollroom.wasm', compileProgram);
     program.catch(function (e) { failed(null, 'dollroom.wasm', e); });
-    twice('dollroom.data', function (mode, counted) { return download('dollroom.data', mode, counted, true); })
-      .then(function (bytes) {
-        data = bytes;
+    var dataIn = twice('dollroom.data', function (mode, counted) { return download('dollroom.data', mode, counted, true); });
+    Promise.all([dataIn, webgl])
+      .then(function (r) {
+        data = r[0];
+        if (!r[1]) {
+          failure = 'no WebGL';
+          say('Doll Room needs a browser with WebGL switched on.');
+          throw new Error(failure);
+        }
         // The script element cannot ask past the cache itself: a fetch that does refreshes the copy it takes.
         return fresh && fetch('dollroom.js', { cache: 'reload' }).catch(function () {});
-      }, function (e) { failed(null, 'dollroom.data', e); throw e; })
+      }, function (e) { if (!failure) failed(null, 'dollroom.data', e); throw e; })
       .then(function () {
         var script = document.createElement('script');
         script.src = 'dollroom.js';

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -155,6 +156,86 @@ TEST_P(RoomLayout, EveryCategoryPlacedInFullShowsEveryItemStandingAndTheDollFree
             if (doll->active_self()) {
                 EXPECT_GE(uncovered(picture(*doll), item_rects), 0.95f) << "the doll is covered";
             }
+    }
+}
+
+// Every item of every category placed, in the order a child takes the categories: what hangs on
+// the wall is drawn under what lies on the floor, that under what stands, and nothing placed is
+// drawn over the doll, whatever was placed last.
+TEST(RoomLayers, WallThingsUnderFloorCoveringsUnderStandingThingsUnderTheDoll) {
+    game::scene_flow::select_doll_2::clicked_on_doll_2 = true;
+    test_support::TestWorld t{DOLLROOM_ASSETS};
+    t.add_scene_file("playing scene", "scenes/playing_scene.json");
+    t.start("playing scene");
+    t.run_for(2.1);
+    for (const char* category : categories)
+        for (int k = 1; k <= 11; ++k)
+            t.world.send(t.object(std::string(category) + " Spawner"), "item_" + std::to_string(k));
+    t.step();
+    game::scene_flow::select_doll_2::clicked_on_doll_2 = false;
+
+    const std::set<std::string> lying = {"Rug", "Bath Mat"};
+    // The rank of what a thing is, by the name of its picture.
+    std::map<std::string, int> rank_of_image;
+    for (const char* category : categories)
+        for (const Object* item : t.object(std::string(category) + " Items").children()) {
+            const std::string& image = item->get<Sprite>()->frame()->image;
+            // The template comes before its copies, which carry its name with " (copy)".
+            rank_of_image.emplace(image,
+                                  hanging.count(item->name()) || image.find(on_shelf) != std::string::npos ? 0
+                                  : lying.count(item->name())                                              ? 1
+                                                              : 2);
+        }
+    for (const Object* doll : t.object("Dolls").children())
+        rank_of_image[doll->get<Sprite>()->frame()->image] = 3;
+    const char* kinds[] = {"a wall thing", "a floor covering", "a standing thing", "the doll"};
+    int highest = -1;
+    std::string last;
+    for (const DrawItem& d : t.world.draw_list()) {
+        auto r = rank_of_image.find(*d.image);
+        if (r == rank_of_image.end()) continue;
+        EXPECT_GE(r->second, highest) << *d.image << " (" << kinds[r->second] << ") is drawn over " << last
+                                      << " (" << kinds[std::max(highest, 0)] << ")";
+        if (r->second >= highest) {
+            highest = r->second;
+            last = *d.image;
+        }
+    }
+    EXPECT_EQ(highest, 3) << "the doll is drawn";
+}
+
+// What a child wants to put somewhere stays where she drops it: the teddy bear in the bed, the
+// duck in the bath. (Both used to hop back after every drag.)
+TEST(RoomLayers, TheToysStayWhereTheyAreDropped) {
+    struct Case {
+        const char* category;
+        int k;
+        const char* item;
+    } cases[] = {{"Decoration", 3, "Teddy Bear"}, {"Washroom", 5, "Rubber Duck"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        test_support::TestWorld t{DOLLROOM_ASSETS};
+        t.add_scene_file("playing scene", "scenes/playing_scene.json");
+        t.start("playing scene");
+        t.run_for(2.1);
+        t.world.send(t.object(std::string(c.category) + " Spawner"), "item_" + std::to_string(c.k));
+        t.run_for(0.5);
+        Object& item = t.object(std::string(c.category) + " Items/" + c.item);
+        const Camera& camera = *t.world.main_camera();
+        const Vec3 from = item.world_position();
+        const Vec3 grab = camera.screen_to_world(t.screen_of(item), 10);
+        t.touch_down(1, t.screen_of(item));
+        t.step();
+        for (int i = 1; i <= 10; ++i) {
+            t.touch_move(1, camera.world_to_screen(grab + Vec3{0.2f * float(i), 0.1f * float(i), 0}));
+            t.step();
+        }
+        const Vec3 dropped = item.world_position();
+        ASSERT_GT(dropped.x - from.x, 1.5f) << "it followed the finger";
+        t.touch_up(1);
+        t.run_for(1);
+        EXPECT_NEAR(item.world_position().x, dropped.x, 1e-3f);
+        EXPECT_NEAR(item.world_position().y, dropped.y, 1e-3f);
     }
 }
 

@@ -120,6 +120,37 @@ TEST_F(DragTest, WithoutReturnTheObjectStaysWhereItWasDropped) {
     EXPECT_TRUE(collider_on("stays"));
 }
 
+// A slow frame: the last moves and the lift arrive together, and the frame sees only the lift.
+// The item ends where the finger (or the mouse) lifted, and hops back from there.
+void lift_in_one_frame(DragTest& t, bool touch) {
+    for (const char* name : {"stays", "toy"}) {
+        SCOPED_TRACE(name);
+        const Vec3 from = t.at(name);
+        const Vec3 lift = from + Vec3{-2, 1.5f, 0};
+        touch ? t.tw.touch_down(4, t.screen(from)) : t.tw.mouse_down(t.screen(from));
+        t.tw.step();
+        for (float f : {0.25f, 0.5f, 0.75f, 1.0f}) {
+            const Vec2 p = t.screen(from + (lift - from) * f);
+            touch ? t.tw.touch_move(4, p) : t.tw.mouse_move(p);
+        }
+        touch ? t.tw.touch_up(4) : t.tw.mouse_up();
+        t.tw.step();
+        expect_near(t.at(name), lift, "the frame of the lift");
+        t.tw.step(60);
+    }
+    expect_near(t.at("stays"), {1, 1.5f, 0}, "without return, for good");
+    EXPECT_EQ(t.heard, (std::vector<std::string>{"down", "move", "up"}))
+        << "the last step is a move like any other";
+}
+
+TEST_F(DragTest, LastMovesAndTheLiftInOneFrameEndWhereTheMouseLifts) {
+    lift_in_one_frame(*this, false);
+}
+
+TEST_F(DragTest, LastMovesAndTheLiftInOneFrameEndWhereTheFingerLifts) {
+    lift_in_one_frame(*this, true);
+}
+
 TEST_F(DragTest, OnlyThePointerThatTookItMovesIt) {
     tw.touch_down(1, screen({0, 0, 0}));
     tw.step();

@@ -32,13 +32,13 @@ const char* room = R"j(
         {"name": "squeak", "components": [{"type": "AudioSource", "clip": "sounds/c.wav"}]}]},
     {"name": "Room", "children": [
         {"name": "toy", "scale": [2, 2, 1], "components": [
-            {"type": "Canvas"}, {"type": "Sprite", "collection": "sprites/test.json"},
+            {"type": "Canvas", "layer": -1}, {"type": "Sprite", "collection": "sprites/test.json"},
             {"type": "BoxCollider", "size": [1, 1, 0.2]},
             {"type": "Drag", "is_allowed_to_return": false},
             {"type": "item_feedback", "pick_up_sound": "Sounds/pick", "drop_sound": "Sounds/drop",
              "shadow_collection": "sprites/test.json", "shadow_sprite": "circle"}]},
         {"name": "duck", "active": false, "position": [3, 0, 0], "components": [
-            {"type": "Canvas"}, {"type": "Sprite", "collection": "sprites/test.json"},
+            {"type": "Canvas", "layer": -2}, {"type": "Sprite", "collection": "sprites/test.json"},
             {"type": "BoxCollider", "size": [1, 1, 0.2]}, {"type": "Drag"},
             {"type": "item_feedback", "pick_up_sound": "Sounds/pick", "drop_sound": "Sounds/drop"},
             {"type": "tap_reaction", "reaction_sound": "Sounds/squeak", "glow": "Room/duck/glow",
@@ -197,27 +197,39 @@ TEST_F(FeedbackTest, ATapReactsADragDoesNot) {
     EXPECT_EQ(sounds_from("Sounds/drop"), 1);
 }
 
-TEST_F(FeedbackTest, AHeldItemIsDrawnAboveEveryPlacedItemUntilLetGo) {
+TEST_F(FeedbackTest, AHeldItemIsDrawnAboveEverythingUntilLetGoAndTheOneLastPickedUpStaysOnTop) {
     o("Spawner").get<item_prefab>()->max_item_limit_number = 3;
     tw.world.send(o("Spawner"), "item_1");
     tw.step();
     Canvas& toy = *o("Room/toy").get<Canvas>();
     Canvas& duck = *o("Room/duck").get<Canvas>();
-    const std::int32_t toy_rest = toy.order;
-    ASSERT_LT(toy_rest, duck.order) << "the duck was placed after the toy";
+    ASSERT_LT(toy.order, duck.order) << "the duck was placed after the toy";
 
+    // Picked up, the toy is drawn above everything of the room, whatever its layer, and the pick-up
+    // counts on the shared counter: let go, it is back in its layer, the newest there.
+    const std::int32_t before = item_prefab::order;
     tw.touch_down(1, tw.screen_of(o("Room/toy")));
     tw.step();
+    EXPECT_EQ(item_prefab::order, before + 1);
+    EXPECT_EQ(toy.layer, 0);
     EXPECT_GT(toy.order, duck.order);
-    // The duck placed again while the toy is held: the toy stays above it, and goes back under it
-    // when it is let go.
+    tw.touch_up(1);
+    tw.step();
+    EXPECT_EQ(toy.layer, -1);
+    EXPECT_EQ(toy.order, before + 1);
+    EXPECT_GT(toy.order, duck.order) << "the one last picked up is on top";
+
+    // The duck placed while the toy is held: the toy stays above it while held, and goes under it,
+    // the newer, when let go.
+    tw.touch_down(1, tw.screen_of(o("Room/toy")));
+    tw.step();
     tw.world.send(o("Spawner"), "item_1");
     tw.touch_move(1, screen({1, 0, 0}));
     tw.step();
     EXPECT_GT(toy.order, duck.order);
     tw.touch_up(1);
     tw.step();
-    EXPECT_EQ(toy.order, toy_rest);
+    EXPECT_LT(toy.order, duck.order);
 
     // The duck held while it is placed again: the copy left behind takes the duck's resting
     // order, and the duck comes down to the new order of its placement.
@@ -231,6 +243,7 @@ TEST_F(FeedbackTest, AHeldItemIsDrawnAboveEveryPlacedItemUntilLetGo) {
     ASSERT_NE(at + 1, room_objects.end());
     Object* newest = *(at + 1);
     EXPECT_EQ(newest->get<Canvas>()->order, placed - 1);
+    EXPECT_EQ(newest->get<Canvas>()->layer, -2) << "the copy lies in the duck's own layer";
     tw.touch_move(1, screen({3, 1, 0}));
     tw.step();
     EXPECT_GT(duck.order, placed);

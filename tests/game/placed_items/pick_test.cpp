@@ -1,11 +1,14 @@
 // Which thing a touch in the room goes to: the one whose picture is under the finger, the topmost
-// drawn there, and a small item's generous collider only where no picture is drawn.
+// drawn there, and a small item's generous collider only where no picture is drawn; the world's
+// pointer events and TouchButton's presses by the same rule.
 #include "../../support/test_world.h"
 
 #include "engine/camera.h"
+#include "game/touch_button/touch_button.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -88,4 +91,107 @@ TEST(PickTest, OfThePicturesUnderTheFingerTheTopmostTakesIt) {
     tw.touch_down(1, tw.screen_of(tw.object("Soap")));
     tw.step();
     EXPECT_EQ(Touched::names, std::vector<std::string>{"Doll"});
+}
+
+namespace {
+
+// Two things over one another at the centre of the screen, "A" (a square) first in the scene and
+// "B" (a circle) after it: each a button (a TouchButton) or an item (a pointer-down listener), with
+// its picture's place in the drawing order and its collider's depth, or no collider at all.
+struct Thing {
+    bool button;
+    const char* draw; // the picture's fields: "order", "layer", or a canvas ("canvas": order)
+    float z;          // the collider's centre along the ray; NAN for no collider
+};
+
+std::string thing_json(const char* name, const char* picture, const Thing& t) {
+    std::string draw = t.draw;
+    std::string canvas;
+    if (auto at = draw.find("\"canvas\": "); at != std::string::npos) {
+        canvas = R"({"type": "Canvas", "order": )" + draw.substr(at + 10) + "}, ";
+        draw = draw.substr(0, at);
+        if (!draw.empty() && draw.back() == ' ') draw.pop_back();
+        if (!draw.empty() && draw.back() == ',') draw.pop_back();
+    }
+    std::string sprite = R"({"type": "Sprite", "collection": "sprites/test.json", "sprite": ")" +
+                         std::string(picture) + "\"" + (draw.empty() ? "" : ", " + draw) + "}";
+    std::string collider = std::isnan(t.z) ? ""
+                                           : R"(, {"type": "BoxCollider", "center": [0, 0, )" +
+                                                 std::to_string(t.z) + R"(], "size": [1, 1, 0.2]})";
+    std::string taker = t.button ? R"(, {"type": "TouchButton"})" : R"(, {"type": "Touched"})";
+    if (std::isnan(t.z)) taker.clear();
+    return R"({"name": ")" + std::string(name) + R"(", "components": [)" + canvas + sprite + collider +
+           taker + "]}";
+}
+
+} // namespace
+
+TEST(PickTest, TheThingThatTakesATouchIsTheOneDrawnOnTopUnderTheFinger) {
+    struct Case {
+        const char* name;
+        Thing a, b;
+        const char* taker; // "A", "B" or "" (nothing takes it)
+    } cases[] = {
+        {"an item drawn over a button, its collider behind the button's",
+         {true, R"("order": 5)", 0},
+         {false, R"("canvas": 10)", 1},
+         "B"},
+        {"a button drawn over an item whose collider is nearer",
+         {false, R"("order": 5)", -1},
+         {true, R"("order": 10)", 0},
+         "B"},
+        {"two items on one order: the later one is drawn on top",
+         {false, R"("order": 5)", 0},
+         {false, R"("order": 5)", 0.5f},
+         "B"},
+        {"a button and an item on one canvas order: the later one is drawn on top",
+         {true, R"("canvas": 7)", 0},
+         {false, R"("canvas": 7)", 0.5f},
+         "B"},
+        {"an item on a higher layer over a button of a higher order",
+         {false, R"("layer": 1, "order": 1)", 0.5f},
+         {true, R"("order": 100)", 0},
+         "A"},
+        {"an item's canvas on a higher layer over a free picture of a higher order",
+         {false, R"("order": 100)", 0},
+         {false, R"("canvas": 1, "layer": 2)", 0.5f},
+         "B"},
+        {"a picture that takes no touches over a button leaves it the touch",
+         {true, R"("order": 5)", 0},
+         {false, R"("order": 10)", NAN},
+         "A"},
+    };
+    for (const Case& c : cases) {
+        for (bool mouse : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (mouse ? ", by mouse" : ", by finger"));
+            TestWorld tw;
+            tw.registry.add<Touched>("Touched");
+            tw.backend.set_mask("art/square.svg", {"#"});
+            tw.backend.set_mask("art/circle.svg", {"#"});
+            tw.add_scene("s", scene_with_camera(thing_json("A", "square", c.a) + ", " +
+                                                thing_json("B", "circle", c.b)));
+            tw.start("s");
+            // What is drawn on top: the later of the two pictures in the drawing order.
+            auto list = tw.world.draw_list();
+            ASSERT_EQ(list.size(), 2u);
+            const std::string top = *list.back().image == "art/square.svg" ? "A" : "B";
+            // The table's own claim: the taker is drawn on top, or over what takes no touches.
+            if (*c.taker) {
+                const Thing& other = *c.taker == 'A' ? c.b : c.a;
+                EXPECT_TRUE(top == c.taker || std::isnan(other.z));
+            }
+
+            Touched::names.clear();
+            const Vec2 at = tw.world.main_camera()->world_to_screen({0, 0, 0});
+            mouse ? tw.mouse_down(at) : tw.touch_down(1, at);
+            tw.step();
+            std::vector<std::string> took = Touched::names;
+            for (const char* name : {"A", "B"})
+                if (auto* b = tw.object(name).get<game::touch_button::TouchButton>(); b && b->buttonDown)
+                    took.push_back(name);
+            std::vector<std::string> want;
+            if (*c.taker) want.push_back(c.taker);
+            EXPECT_EQ(took, want);
+        }
+    }
 }

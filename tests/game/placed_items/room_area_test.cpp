@@ -17,12 +17,16 @@ namespace {
 
 // The area from (-6, -3) to (6, 4.5); a control "Reset" nearer the camera at (5, 4), 1.6 square,
 // kept free with a margin of 0.1; a 2 x 2 item that stays where it is dropped, and one that hops
-// back, starting outside the area.
+// back, starting outside the area; a doll that nothing may come to rest behind, though a finger
+// may carry things over her.
 const char* room = R"j(
     {"name": "Room Area", "components": [
         {"type": "room_area", "bottom_left": [-6, -3], "top_right": [6, 4.5]}]},
     {"name": "Reset", "position": [5, 4, -1], "components": [
         {"type": "BoxCollider", "size": [1.6, 1.6, 0.2]}, {"type": "room_keep_out"}]},
+    {"name": "Doll", "position": [-3, -1, 0.3], "components": [
+        {"type": "BoxCollider", "size": [1, 2, 0.2]}, {"type": "room_keep_out", "margin": 0,
+         "resting_only": true}]},
     {"name": "toy", "components": [
         {"type": "BoxCollider", "size": [2, 2, 0.2]},
         {"type": "Drag", "is_allowed_to_return": false, "room_area": "Room Area"}]},
@@ -115,4 +119,26 @@ TEST(RoomArea, PlacesAPointOrAWideObjectAndIgnoresInactiveKeepOuts) {
     EXPECT_NEAR(p.x, 0, 1e-5f) << "wider than the area: centred";
     EXPECT_NEAR(p.y, 0, 1e-5f);
     EXPECT_EQ(tw.object("point").world_position(), (Vec3{})) << "nothing moves";
+}
+
+TEST_F(RoomAreaTest, NothingComesToRestBehindTheDoll) {
+    // Carried over her, the toy stays under the finger; let go there, it hops out from behind her
+    // the shortest way, and can be taken again once it has landed.
+    tw.touch_down(1, screen(at("toy")));
+    tw.step();
+    tw.touch_move(1, screen({-3, -1, 0}));
+    tw.step();
+    EXPECT_NEAR(at("toy").x, -3, 1e-3f);
+    EXPECT_NEAR(at("toy").y, -1, 1e-3f);
+    tw.touch_up(1);
+    tw.step(40);
+    EXPECT_NEAR(at("toy").x, -4.5f, 1e-3f);
+    EXPECT_NEAR(at("toy").y, -1, 1e-3f);
+    EXPECT_TRUE(tw.object("toy").get<BoxCollider>()->enabled());
+
+    // The one that hops back lands clear of her too.
+    Object& hopper = tw.object("hopper");
+    hopper.set_world_position({-2.8f, -0.5f, 0});
+    drag("hopper", {0, 2, 0});
+    EXPECT_NEAR(at("hopper").x, -2, 1e-3f) << "out of her by the shortest way";
 }

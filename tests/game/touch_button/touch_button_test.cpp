@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -303,13 +304,14 @@ TEST(TouchButtonTest, ReleaseCompletesOnlyWhenTheLastStepWasOn) {
     }
 }
 
-TEST(TouchButtonTest, ACoverMoreThanAHundredthNearerBlocksThePress) {
-    // The button's collider front face is at z -0.1 (depth 0.2); the cover's front face lies
-    // `nearer` units closer to the camera.
+TEST(TouchButtonTest, ACoverNearerThanTheButtonTakesThePressWhereNothingIsDrawn) {
+    // No picture is known to be drawn under the finger (the test backend has no masks), so the
+    // nearest collider takes the touch, as a pointer event would go. The button's collider front
+    // face is at z -0.1 (depth 0.2); the cover's front face lies `nearer` units closer.
     struct Case {
         float nearer;
         bool pressed;
-    } cases[] = {{0.5f, false}, {0.02f, false}, {0.005f, true}, {-0.5f, true}};
+    } cases[] = {{0.5f, false}, {0.02f, false}, {0.005f, false}, {-0.5f, true}};
     for (auto& c : cases) {
         for (bool mouse : {false, true}) {
             float z = -c.nearer; // the cover is 0.2 deep too
@@ -321,15 +323,18 @@ TEST(TouchButtonTest, ACoverMoreThanAHundredthNearerBlocksThePress) {
         }
     }
 
-    // Once held, the press follows the own collider only: a cover that appears changes nothing.
+    // Held, the finger is on the button while a touch there would go to it: a cover that appears
+    // over it takes the finger off, and the release sends nothing.
     Rig r(wired, R"({"name": "Cover", "active": false, "position": [0, 0, -1],
                      "components": [{"type": "BoxCollider", "size": [1, 1, 0.2]}]})");
     r.tw.touch_down(1, r.on());
     r.tw.step(4);
     r.tw.object("Cover").set_active(true);
+    r.tw.step(5);
     r.tw.touch_up(1);
     r.tw.step(5);
-    EXPECT_EQ(r.count("message", "up"), 1);
+    EXPECT_EQ(r.count("message", "up"), 0);
+    EXPECT_EQ(r.count("sound", "sounds/b.wav"), 1) << "the slide-off sound";
 }
 
 TEST(TouchButtonTest, TwoTouchesBeginningInOneFrame) {
@@ -754,4 +759,46 @@ TEST(TouchButtonTest, ListenersRunInOrderAndCanBeRemoved) {
         r.tw.step(30);
     }
     EXPECT_EQ(order, "abcbc");
+}
+
+TEST(TouchButtonTest, EveryQuickTapIsAnsweredAtOnceAndCompletesOnce) {
+    // Ten taps in a second, by one finger, by the mouse, and by two fingers in turn: a tap that
+    // lands while the press before it is still shrinking back or holding its pressed picture takes
+    // the button over. Every tap squishes the button within a few frames and completes once: its
+    // down and pressed sounds, one TouchDown and one TouchUp. The scale never creeps up.
+    struct Case {
+        const char* name;
+        int gap; // frames between a lift and the next press
+    } cases[] = {
+        {"a press during the hold", 6}, {"a press during the shrink", 1}, {"a press in the next frame", 0}};
+    for (const Case& c : cases) {
+        for (int pointer : {0, 1, 2}) { // mouse, one finger, two fingers in turn
+            SCOPED_TRACE(std::string(c.name) + (pointer == 0   ? ", mouse"
+                                                : pointer == 1 ? ", finger"
+                                                               : ", two fingers"));
+            Rig r(wired);
+            float largest = 0;
+            for (int tap = 0; tap < 10; ++tap) {
+                const std::int64_t finger = pointer == 2 ? 1 + tap % 2 : 1;
+                pointer == 0 ? r.tw.mouse_down(r.on()) : r.tw.touch_down(finger, r.on());
+                float grown = 0;
+                for (int f = 0; f < 3; ++f) {
+                    r.tw.step();
+                    grown = std::max(grown, r.scale());
+                }
+                EXPECT_GT(grown, 1.03f) << "tap " << tap << " squishes at once";
+                largest = std::max(largest, grown);
+                pointer == 0 ? r.tw.mouse_up() : r.tw.touch_up(finger);
+                r.tw.step(1 + c.gap);
+            }
+            r.tw.run_for(1);
+            EXPECT_EQ(r.count("message", "down"), 10);
+            EXPECT_EQ(r.count("message", "up"), 10);
+            EXPECT_EQ(r.count("sound", "sounds/a.wav"), 10);
+            EXPECT_EQ(r.count("sound", "sounds/c.wav"), 10);
+            EXPECT_LE(largest, 1.1f + 1e-4f);
+            EXPECT_NEAR(r.scale(), 1, 1e-5);
+            EXPECT_FALSE(r.tb().buttonDown);
+        }
+    }
 }

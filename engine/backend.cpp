@@ -1,6 +1,17 @@
 #include "engine/backend.h"
 
+#include <algorithm>
+
 namespace engine {
+
+Opacity AlphaMask::at(Vec2 uv) const {
+    if (width <= 0 || height <= 0 || cells.size() != static_cast<std::size_t>(width * height))
+        return Opacity::unknown;
+    if (!(uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1)) return Opacity::clear;
+    const int x = std::min(width - 1, static_cast<int>(uv.x * static_cast<float>(width)));
+    const int y = std::min(height - 1, static_cast<int>(uv.y * static_cast<float>(height)));
+    return cells[static_cast<std::size_t>(y * width + x)] ? Opacity::opaque : Opacity::clear;
+}
 
 void NullBackend::set_mask(const std::string& image, const std::vector<std::string>& rows) {
     AlphaMask m;
