@@ -188,6 +188,14 @@ std::function<void(const fs::path&)> sound_at_start(std::string clip,
     };
 }
 
+// Gives a WAV of 16-bit mono samples at 44.1 kHz (the game's sounds) `seconds` of silence.
+void wav_lasting(std::string& wav, int seconds) {
+    std::size_t data = wav.find("data");
+    wav.resize(data + 8);
+    wav += std::string(static_cast<std::size_t>(seconds) * 88200, '\0');
+    wav.replace(data + 4, 4, le(static_cast<unsigned>(seconds) * 88200, 4));
+}
+
 // Ogg's page checksum: CRC-32 of polynomial 0x04c11db7, unreflected, over the page with the
 // checksum's own bytes zero.
 unsigned ogg_crc(const std::string& page) {
@@ -412,25 +420,10 @@ const BadData bad_data[] = {
                     [](std::string& w) { w.replace(w.find("data") + 4, 4, le(0x7ffffff0, 4)); }),
      0,
      R"(sound "sounds/pop.wav" could not be loaded: its header says 2147483632 bytes of samples, more than the file holds)"},
-    {"wav_of_ten_minutes",
-     sound_at_start("sounds/pop.wav",
-                    [](std::string& w) {
-                        std::size_t data = w.find("data");
-                        w.resize(data + 8);
-                        w += std::string(600 * 88200, '\0');
-                        w.replace(data + 4, 4, le(600 * 88200, 4));
-                    }),
-     0,
+    {"wav_of_ten_minutes", sound_at_start("sounds/pop.wav", [](std::string& w) { wav_lasting(w, 600); }), 0,
      R"(sound "sounds/pop.wav" could not be loaded: the file is 52920044 bytes, more than a clip may be (16 MB))"},
-    {"wav_of_two_minutes",
-     sound_at_start("sounds/pop.wav",
-                    [](std::string& w) {
-                        std::size_t data = w.find("data");
-                        w.resize(data + 8);
-                        w += std::string(120 * 88200, '\0');
-                        w.replace(data + 4, 4, le(120 * 88200, 4));
-                    }),
-     0, R"(sound "sounds/pop.wav" could not be loaded: it lasts 120 s, longer than a clip may (60 s))"},
+    {"wav_of_two_minutes", sound_at_start("sounds/pop.wav", [](std::string& w) { wav_lasting(w, 120); }), 0,
+     R"(sound "sounds/pop.wav" could not be loaded: it lasts 120 s, longer than a clip may (60 s))"},
     {"ogg_of_two_hours", sound_at_start("sounds/music.ogg", [](std::string& o) { ogg_lasting(o, 7200); }), 0,
      R"(sound "sounds/music.ogg" could not be loaded: it lasts 7200 s, longer than a clip may (60 s))"},
     {"flac_under_a_wav_name",
