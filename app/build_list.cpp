@@ -19,7 +19,7 @@ engine::Json read_json(const std::filesystem::path& root, const std::string& rel
 
 } // namespace
 
-void load_build(engine::World& world, const std::filesystem::path& assets) {
+std::vector<ListedScene> read_build_list(const std::filesystem::path& assets) {
     const std::string list = "scenes/build.json";
     if (std::string why = engine::file_problem(assets, list); !why.empty())
         throw engine::DataError(list + ": cannot read it: " + why);
@@ -36,6 +36,7 @@ void load_build(engine::World& world, const std::filesystem::path& assets) {
         throw bad("scenes", "more than " + std::to_string(max_scenes) + " scenes in one build (it lists " +
                                 std::to_string(build["scenes"].size()) + ")");
     std::set<std::string> names;
+    std::vector<ListedScene> scenes;
     for (std::size_t i = 0; i < build["scenes"].size(); ++i) {
         const engine::Json& e = build["scenes"][i];
         std::string key = "scenes[" + std::to_string(i) + "]";
@@ -52,8 +53,18 @@ void load_build(engine::World& world, const std::filesystem::path& assets) {
             throw bad(key + ".name", "scene " + engine::quoted_name(name) + " is listed twice");
         std::string file = e["file"].get<std::string>();
         if (std::string why = engine::file_problem(assets, file); !why.empty()) throw bad(key + ".file", why);
-        world.add_scene(name, read_json(assets, file), file);
+        scenes.push_back({name, file});
     }
+    return scenes;
+}
+
+void add_listed_scene(engine::World& world, const std::filesystem::path& assets, const ListedScene& scene) {
+    world.add_scene(scene.name, read_json(assets, scene.file), scene.file);
+}
+
+void load_build(engine::World& world, const std::filesystem::path& assets) {
+    for (const ListedScene& scene : read_build_list(assets))
+        add_listed_scene(world, assets, scene);
 }
 
 } // namespace app

@@ -23,6 +23,10 @@ struct Options {
     // Pixels at the window's edges hidden by a notch or home indicator: left, top, right, bottom.
     std::array<float, 4> insets{};
     bool help = false;
+    // Not a command-line option: the browser's start, spread over frames so the page answers
+    // input meanwhile (app/web_main.cpp). The renderer opens in a frame of its own before the
+    // first, and the scenes after the first are built and checked one a frame after it.
+    bool spread_start = false;
 };
 
 // A window is 64 pixels a side at least, and no larger than an 8K display (7680x4320, either way

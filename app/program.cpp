@@ -95,10 +95,12 @@ class FrameTimer {
         double peak_mb = static_cast<double>(usage.ru_maxrss) / 1024; // ru_maxrss is in KiB
         char peak[64];
         std::snprintf(peak, sizeof peak, "peak memory: %.1f MB\n", peak_mb);
-        std::cout << stats_.report() << peak << std::flush;
+        std::cout << stats_.report() << "frames drawn: " << backend_.frames_shown() << "\n"
+                  << peak << std::flush;
         if (!trace) return;
         engine::Json summary = stats_.summary();
         summary["peak_memory_mb"] = peak_mb;
+        summary["frames_drawn"] = backend_.frames_shown();
         trace->stats(summary);
     }
 
@@ -240,20 +242,33 @@ void Program::make_world() {
 bool Program::load_first_scene(std::string& error) {
     engine::World& world = *world_;
     try {
-        load_build(world, assets_);
-        std::string first = options_.scene.empty() ? world.first_scene() : options_.scene;
-        if (!world.has_scene(first)) {
+        std::vector<ListedScene> listed = read_build_list(assets_);
+        std::string first = options_.scene.empty() ? listed.front().name : options_.scene;
+        auto named = [&](const ListedScene& s) { return s.name == first; };
+        if (std::none_of(listed.begin(), listed.end(), named)) {
             std::string known;
-            for (const std::string& name : world.scene_names())
-                known += (known.empty() ? "" : ", ") + name;
+            for (const ListedScene& s : listed)
+                known += (known.empty() ? "" : ", ") + s.name;
             error = "no scene \"" + first + "\" in " + (assets_ / "scenes/build.json").string() +
                     "; known: " + known;
             return false;
         }
+        if (options_.spread_start) {
+            // The first scene now, the others a frame each once it is on screen.
+            add_listed_scene(world, assets_, *std::find_if(listed.begin(), listed.end(), named));
+            std::erase_if(listed, named);
+            later_ = std::move(listed);
+        } else {
+            for (const ListedScene& s : listed)
+                add_listed_scene(world, assets_, s);
+        }
         world.load_scene(first);
         // The first scene's pictures are made on the workers while the graphics driver starts.
         world.prefetch_scene(first, true);
-        backend_->open_renderer();
+        if (!options_.spread_start) {
+            backend_->open_renderer();
+            renderer_open_ = true;
+        }
     } catch (const std::runtime_error& e) { // bad data, or no renderer
         error = e.what();
         return false;
@@ -299,8 +314,28 @@ int Program::finish(int status) {
     return status;
 }
 
+bool Program::start_step() {
+    try {
+        if (!renderer_open_) {
+            backend_->open_renderer();
+            renderer_open_ = true;
+        } else if (!later_.empty()) {
+            ListedScene next = later_.front();
+            later_.erase(later_.begin());
+            add_listed_scene(*world_, assets_, next);
+            world_->prefetch_scene(next.name, false);
+        }
+    } catch (const std::runtime_error& e) { // bad data, or no renderer
+        failure_ = e.what();
+        later_.clear();
+        return false;
+    }
+    return true;
+}
+
 bool Program::frame() {
-    if (world_->quit_requested()) return false;
+    if (world_->quit_requested() || !failure_.empty()) return false;
+    if (!renderer_open_) return start_step(); // a frame of its own, nothing drawn
     if (world_->paused()) {
         // No frame, but the system's events still come in: the one that brings the app back, or
         // the window closing. Input meanwhile is dropped.
@@ -316,7 +351,7 @@ bool Program::frame() {
         last_ = now;
         timer_->frame(0, 0);
         backend_->between_frames();
-        return !world_->quit_requested();
+        return (later_.empty() || start_step()) && !world_->quit_requested();
     }
     double real = std::chrono::duration<double>(now - *last_).count();
     last_ = now;
@@ -329,13 +364,14 @@ bool Program::frame() {
     else
         timer_->frame(std::min(real, 0.1 + allowed), real);
     backend_->between_frames();
-    return !world_->quit_requested();
+    return (later_.empty() || start_step()) && !world_->quit_requested();
 }
 
 double Program::may_wait() {
     constexpr double forever = std::numeric_limits<double>::infinity();
-    if (world_->quit_requested()) return 0;
+    if (world_->quit_requested() || !failure_.empty()) return 0;
     if (world_->paused()) return forever;
+    if (!renderer_open_ || !later_.empty()) return 0; // a spread start goes on at once
     double idle = world_->idle_for();
     // A fixed step counts frames, not seconds: only a wait for input alone is safe.
     if (options_.fixed_step && idle < forever) idle = 0;

@@ -1,5 +1,6 @@
 #include "engine/world.h"
 
+#include "engine/cover.h"
 #include "engine/fault.h"
 #include "engine/picking.h"
 #include "engine/quoted.h"
@@ -103,6 +104,7 @@ void World::frame(double game_dt, double real_dt) {
     still_ = false;
     if (drawing_ && !quit_) {
         std::vector<DrawItem> list = draw_list();
+        drop_covered(list, backend_);
         still_ = shown_.same(list);
         if (!still_ || backend_.needs_redraw()) {
             backend_.draw(list);
@@ -135,11 +137,11 @@ void World::switch_scene() {
     for (auto* s : sinks_)
         s->scene_started(name);
     go_live(*scene_);
-    // Made ahead of need: what this scene holds hidden (templates to place, wallpapers to show),
-    // then the other scenes' openings.
-    backend_.prefetch(draw_list_of(*scene_, true, true), false);
+    // Made ahead of need: the other scenes' openings (the next switch draws one of them whole),
+    // then what this scene holds hidden (templates to place, wallpapers to show).
     for (const SceneEntry& e : build_)
         if (e.name != name) prefetch_scene(e.name, false);
+    backend_.prefetch(draw_list_of(*scene_, true, true), false);
 }
 
 void World::go_live(Scene& scene) {

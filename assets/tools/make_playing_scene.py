@@ -794,22 +794,26 @@ def loading_screen():
 
 
 def turn_hint():
-    """Over the dimmed room while the window is upright: the device turning sideways, and a pop
-    for a tap on it. As in the other scenes' files."""
+    """Over the room while the window is upright, filling it whatever its shape: a backdrop, the
+    device turning sideways, and a pop for a tap on it. As in the other scenes' files."""
     common = "sprites/common.json"
     device_turn = {"type": "Obj_Movement", "transforms": "rotateTo", "z": -90, "time": 1.2, "delay": 0.6,
                    "waitTime": 0.3, "LoopType": "pingPong", "EaseType": "easeInOutBack"}
-    return {"name": "Turn Hint", "components": [{"type": "portrait_hint", "hint": "Turn Hint/Picture"}],
+    return {"name": "Turn Hint",
+            "components": [{"type": "portrait_hint", "hint": "Turn Hint/Picture",
+                            "backdrop": "Turn Hint/Picture/Dim", "content": "Turn Hint/Picture/Turn",
+                            "content_size": [6, 9.4, 0]}],
             "children": [{"name": "Picture", "active": False, "position": [0, 0, -8], "children": [
                 {"name": "Tap", "components": [{"type": "AudioSource", "clip": "sounds/pop.wav"}]},
                 {"name": "Dim", "scale": [40, 40, 1],
-                 "components": [sprite(common, "dim", 300000), box(1, 1),
+                 "components": [sprite(common, "turn_backdrop", 300000), box(1, 1),
                                 {"type": "tap_reaction", "reaction_sound": "Turn Hint/Picture/Tap",
                                  "motion": "none"}]},
-                {"name": "Arrow", "position": [0.45, 4.6, 0], "scale": [1.5, 1.5, 1],
-                 "components": [sprite(common, "turn_arrow", 300010)]},
-                {"name": "Device", "position": [0, -0.6, 0], "scale": [1.5, 1.5, 1],
-                 "components": [sprite(common, "turn_device", 300010), device_turn]}]}]}
+                {"name": "Turn", "children": [
+                    {"name": "Arrow", "position": [0.45, 3.5, 0], "scale": [1.5, 1.5, 1],
+                     "components": [sprite(common, "turn_arrow", 300010)]},
+                    {"name": "Device", "position": [0, -1.7, 0], "scale": [1.5, 1.5, 1],
+                     "components": [sprite(common, "turn_device", 300010), device_turn]}]}]}]}
 
 
 def scene():
@@ -1024,10 +1028,21 @@ def touch_answers(objects):
         room_answer(objects, path, reaction, size)
     for path, sound, size, depth in BACKDROP_ANSWERS:
         backdrop_answer(find_object(objects, path), sound, box(*size, center=(0, 0, depth)))
+    # The bar answers as its buttons do, with a squish and a sound: its ends (the right one is all
+    # a strip's last page shows past its buttons), the four-squares button while the row is shown
+    # already, and a faded arrow, with the soft "no" of a thing that can do nothing now.
     for name in BAR_ENDS:
-        answer = tap_reaction(Reaction("Click", motion="none"))
+        answer = tap_reaction(Reaction("Click", motion="squish", size=0.03, time=0.2))
         answer["tap_distance"] = 100
         find_object(objects, name)["components"].append(answer)
+    home = find_object(objects, "Grid Home")
+    component(home, "main_grid_home_button")["home_again_sound"] = audio("Click")
+    home["components"].append({"type": "tap_reaction", "motion": "squish", "size": 0.1, "time": 0.15,
+                               "tap_distance": 100})
+    for name in ["Back Arrow", "Next Arrow"]:
+        for c in find_object(objects, name)["components"]:
+            if "buttonPressedSound" in c:
+                c["buttonRefusedSound"] = "sounds/no.wav"
     for k in range(1, 6):
         component(find_object(objects, f"Dolls/Doll {k}"), "tap_reaction")["drag_wobble"] = DOLL_DRAG_WOBBLE
 

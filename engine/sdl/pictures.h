@@ -99,6 +99,8 @@ class PictureMaker {
     // Called once a frame by the thread that draws, after the frame: makes slices of pictures
     // asked for later for about `seconds` (the inline maker; threads need no lending hand).
     virtual void work_ahead(double seconds) { (void)seconds; }
+    // Whether the picture asked for is made, so take() would not wait or make anything.
+    virtual bool ready(const PictureKey& key) const = 0;
     // Whether work_ahead() has pictures to make (the inline maker; workers need no frames).
     virtual bool working_ahead() const { return false; }
 };

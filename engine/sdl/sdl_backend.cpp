@@ -83,6 +83,10 @@ Opacity SdlBackend::opacity(const std::string& image, Vec2 uv) const {
     return impl_->window.opacity(image, uv);
 }
 
+bool SdlBackend::opaque(const std::string& image) const {
+    return impl_->window.opaque(image);
+}
+
 Vec2 SdlBackend::screen_size() const {
     return impl_->window.size();
 }

@@ -67,6 +67,8 @@ class SdlBackend : public Backend, public AudioOut {
     bool busy() const override;
     // From a coarse mask of each picture, taken when it first became a texture (alpha_masks.h).
     Opacity opacity(const std::string& image, Vec2 uv) const override;
+    // From the same first look at each picture: every pixel of it opaque.
+    bool opaque(const std::string& image) const override;
     AudioOut& audio() override { return *this; }
     // SDL_OpenURL in a window; headless runs only record the address and report success.
     bool open_url(const std::string& url) override;

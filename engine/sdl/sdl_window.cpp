@@ -18,6 +18,11 @@ namespace {
 
 // Time a frame lends to making pictures ahead of need where no worker threads do it (the browser).
 constexpr double work_ahead_seconds = 0.006;
+// Time a frame lends to turning pictures made ahead into textures (at least one a frame), and how
+// much of them there may be at once: the other scenes' openings fit; the rest waits as pictures
+// until drawn.
+constexpr double upload_seconds = 0.004;
+constexpr std::size_t most_ahead_bytes = 64u << 20;
 // The side of the window's icon in pixels: what docks and window lists show, drawn sharp.
 constexpr int window_icon_pixels = 64;
 
@@ -177,6 +182,8 @@ void SdlWindow::clear_textures() {
     item_textures_.clear();
     texture_bytes_ = 0;
     shrink_ = 1;
+    ahead_.clear();
+    ahead_bytes_ = 0;
     pictures_->forget();
 }
 
@@ -239,7 +246,9 @@ void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
     for (const DrawItem& item : items) {
         if (!item.image || item.alpha <= 0) continue;
         PictureKey key = key_of(item, s, out, shrink_);
-        if (!textures_.count(key)) pictures_->request(key, !soon);
+        if (textures_.count(key)) continue;
+        pictures_->request(key, !soon);
+        if (!soon) ahead_.push_back(key);
     }
 }
 
@@ -263,7 +272,58 @@ void SdlWindow::draw(const std::vector<DrawItem>& items) {
 
 void SdlWindow::between_frames() {
     present_seconds_ = 0;
-    if (presented_) pictures_->work_ahead(work_ahead_seconds);
+    if (!presented_) return;
+    pictures_->work_ahead(work_ahead_seconds);
+    upload_ahead();
+}
+
+// Textures of the pictures asked for later, made before a frame needs them, in the order asked,
+// within the frame's share: a new scene's first frame then only draws.
+void SdlWindow::upload_ahead() {
+    if (ahead_.empty() || !renderer_) return;
+    Uint64 start = SDL_GetPerformanceCounter();
+    auto spent = [&] {
+        return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    };
+    for (std::size_t i = 0; i < ahead_.size() && (i == 0 || spent() < upload_seconds);) {
+        const PictureKey& key = ahead_[i];
+        if (textures_.count(key)) {
+            ahead_.erase(ahead_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!pictures_->ready(key)) {
+            ++i;
+            continue;
+        }
+        SDL_Texture* tex = texture_of(key);
+        hold(textures_.try_emplace(key).first, tex);
+        ahead_bytes_ += texture_bytes(tex);
+        ahead_.erase(ahead_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (ahead_bytes_ > most_ahead_bytes) ahead_.clear(); // the rest is made into textures when drawn
+    }
+    if (ahead_.empty()) ahead_bytes_ = 0;
+}
+
+// Keeps `tex` as the texture of its slot, counted toward the budget as the newest drawn.
+void SdlWindow::hold(TextureSlot slot, SDL_Texture* tex) {
+    slot->second.texture = tex;
+    slot->second.bytes = texture_bytes(tex);
+    slot->second.drawn = frame_;
+    texture_bytes_ += slot->second.bytes;
+}
+
+SDL_Texture* SdlWindow::texture_of(const PictureKey& key) {
+    std::string error;
+    SDL_Surface* surface = pictures_->take(key, error);
+    if (surface) masks_.note(key.path, surface);
+    SDL_Texture* tex = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+    if (tex)
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    else
+        log_.say("image \"" + key.path + "\" could not be drawn: " + (surface ? SDL_GetError() : error));
+    if (surface) SDL_FreeSurface(surface);
+    return tex;
 }
 
 bool SdlWindow::resize(int width, int height, std::string& error) {
@@ -298,21 +358,8 @@ void SdlWindow::make_textures(const std::vector<DrawItem>& items, Vec2 s) {
         missing.push_back(slot);
     }
     make_renderer();
-    for (TextureSlot slot : missing) {
-        const PictureKey& key = slot->first;
-        std::string error;
-        SDL_Surface* surface = pictures_->take(key, error);
-        if (surface) masks_.note(key.path, surface);
-        SDL_Texture* tex = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
-        if (surface) SDL_FreeSurface(surface);
-        if (tex)
-            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        else
-            log_.say("image \"" + key.path + "\" could not be drawn: " + (surface ? SDL_GetError() : error));
-        slot->second.texture = tex;
-        slot->second.bytes = texture_bytes(tex);
-        texture_bytes_ += slot->second.bytes;
-    }
+    for (TextureSlot slot : missing)
+        hold(slot, texture_of(slot->first));
     keep_to_budget();
 }
 

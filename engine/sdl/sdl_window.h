@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,19 +40,21 @@ class SdlWindow {
     void prefetch(const std::vector<DrawItem>& items, bool soon);
     // Draws and presents a frame (nothing while minimised or without a graphics context).
     void draw(const std::vector<DrawItem>& items);
-    // At the start of every frame, drawn or not: lends the thread to pictures made ahead of need.
+    // At the start of every frame, drawn or not: lends the thread to pictures made ahead of need,
+    // and turns those made into textures, a few milliseconds' worth a frame.
     void between_frames();
     // The frame on screen is gone (the window was exposed or resized): the next must be drawn.
     void lose_frame() { stale_ = true; }
     // Whether the frame on screen must be drawn again: lost, never drawn, or its context came back.
     bool needs_redraw() const { return stale_ || context_->back(); }
-    // Whether pictures are being made ahead a frame at a time.
-    bool busy() const { return presented_ && pictures_->working_ahead(); }
+    // Whether pictures asked for later are still to be made or turned into textures.
+    bool busy() const { return presented_ && (pictures_->working_ahead() || !ahead_.empty()); }
     // Frames presented so far.
     std::uint64_t frames_shown() const { return frames_shown_; }
     // Forgets every texture and every picture asked for (new pixel sizes are needed).
     void clear_textures();
     Opacity opacity(const std::string& image, Vec2 uv) const { return masks_.at(image, uv); }
+    bool opaque(const std::string& image) const { return masks_.opaque(image); }
     bool screenshot(const std::string& file, std::string& error);
     bool resize(int width, int height, std::string& error);
     // Whether a frame has been shown.
@@ -77,6 +80,10 @@ class SdlWindow {
     void window_pixels(int& w, int& h) const;
     void remake_window();
     void make_textures(const std::vector<DrawItem>& items, Vec2 s);
+    // A picture made into a texture (null when it could not be, said once).
+    SDL_Texture* texture_of(const PictureKey& key);
+    void hold(TextureSlot slot, SDL_Texture* tex);
+    void upload_ahead();
     void render(const std::vector<DrawItem>& items);
 
     const SdlOptions& options_;
@@ -91,7 +98,9 @@ class SdlWindow {
     std::uint64_t frame_ = 0;
     float shrink_ = 1; // what pictures are made at, of the pixels they cover
     bool said_over_budget_ = false;
-    AlphaMasks masks_; // where each picture made so far is drawn, for hit testing
+    std::deque<PictureKey> ahead_; // asked for later, not yet textures
+    std::size_t ahead_bytes_ = 0;  // of textures made ahead of need
+    AlphaMasks masks_;             // where each picture made so far is drawn, for hit testing
     std::vector<DrawItem> last_frame_;
     double present_seconds_ = 0;
     bool presented_ = false;

@@ -1,8 +1,9 @@
 // main_grid_home_button: the home button of the playing scene, from a strip back to the grid.
 //
 // It acts when a pointer goes down on its own object's collider (the engine's pointer event, not a
-// TouchButton press): click sound if the grid was hidden, grid shown, every strip hidden, arrows to
-// the grid. It answers no message and resets no position: the row and every strip keep their page.
+// TouchButton press): click sound if the grid was hidden (`home_again_sound` if it was shown), grid
+// shown, every strip hidden, arrows to the grid. It answers no message and resets no position: the row and
+// every strip keep their page.
 #pragma once
 
 #include "engine/component.h"
@@ -28,6 +29,9 @@ class main_grid_home_button final : public engine::Component {
     engine::Object* next_button = nullptr;
     engine::Object* back_button = nullptr;
     engine::AudioSource* button_clicked_sound = nullptr; // played only when coming back from a strip
+    // "home_again_sound": played when the grid is already shown, so that this press too is
+    // answered (its squish is the object's tap_reaction); none: silent.
+    engine::AudioSource* home_again_sound = nullptr;
 
     void pointer_down(const engine::Pointer&) override;
 };

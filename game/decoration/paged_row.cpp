@@ -2,6 +2,7 @@
 
 #include "engine/object.h"
 #include "engine/sprite.h"
+#include "game/touch_button/touch_button.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,10 @@ void paged_row::refresh() {
     auto set = [&](engine::Object* arrow, bool can_page) {
         if (!arrow) return;
         if (auto* sprite = arrow->get<engine::Sprite>()) sprite->alpha = can_page ? alpha : dimmed_alpha;
+        // Faded, its buttons answer a press with their soft "no" and page nothing.
+        for (const auto& c : arrow->components())
+            if (auto* button = dynamic_cast<touch_button::TouchButtonCore*>(c.get()))
+                button->available = can_page;
     };
     set(back_arrow, x < -near);
     set(next_arrow, x > last + near);

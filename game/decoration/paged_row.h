@@ -3,7 +3,8 @@
 // It sits on a row that the arrows page (the category row, a strip's row) and, while that row is
 // shown, keeps the arrows' pictures in step with its position: the back arrow dimmed on the first
 // page, the next arrow dimmed on the last. Only the row on screen is active, so only its
-// paged_row works; it reads the row's position and writes the arrows' sprite alpha, nothing else.
+// paged_row works; it reads the row's position and writes the arrows' sprite alpha and whether
+// their buttons are `available` (a faded arrow answers with its soft "no" and pages nothing).
 // The paging itself stays with the grid and strip controllers.
 #pragma once
 

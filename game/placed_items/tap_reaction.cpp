@@ -8,11 +8,13 @@
 #include "game/placed_items/drag.h"
 #include "game/placed_items/wiggle.h"
 
+#include <cmath>
+
 namespace game::placed_items {
 
 namespace {
 
-constexpr std::string_view motion_names[] = {"wiggle", "hop", "spin", "none"};
+constexpr std::string_view motion_names[] = {"wiggle", "hop", "spin", "none", "squish"};
 constexpr int wiggle_swings = 2;
 constexpr float fallback_degrees = 10; // the wiggle of a draggable object asked to hop
 
@@ -106,12 +108,31 @@ void tap_reaction::react() {
             world().tweens().rotate_by(object(), 1, 360 / time, settings);
         }
         break;
+    case tap_motion::squish:
+        squish_from_ = world().time();
+        if (!squishing_) start(squish());
+        break;
     case tap_motion::none:
         break;
     }
     if (glow) {
         lit_until_ = world().time() + glow_time;
         if (!lit_) start(light());
+    }
+}
+
+engine::Sequence tap_reaction::squish() {
+    squishing_ = true;
+    rest_scale_ = object().local_scale();
+    // Back to its size when it ends, also when it is cut off.
+    engine::OnExit rest([this] {
+        squishing_ = false;
+        object().set_local_scale(rest_scale_);
+    });
+    constexpr float pi = 3.14159265f;
+    for (double t = 0; t < time; t = world().time() - squish_from_) {
+        object().set_local_scale(rest_scale_ * (1 + size * std::sin(pi * static_cast<float>(t / time))));
+        co_await engine::next_frame();
     }
 }
 

@@ -21,8 +21,9 @@ namespace game::placed_items {
 
 // wiggle: a damped turn back and forth (`size` degrees at the widest); hop: a jump on the spot
 // (`size` units high; an object that can be dragged wiggles 10 degrees instead, since its hop back
-// owns its position); spin: one full turn; none: only the sound and the glow.
-enum class tap_motion { wiggle, hop, spin, none };
+// owns its position); spin: one full turn; none: only the sound and the glow; squish: a quick grow
+// and back, as a button does (`size` the growth, 0.1 for a tenth).
+enum class tap_motion { wiggle, hop, spin, none, squish };
 std::span<const std::string_view> enum_names(tap_motion);
 
 class tap_reaction : public engine::Component {
@@ -31,12 +32,12 @@ class tap_reaction : public engine::Component {
 
     engine::AudioSource* reaction_sound = nullptr; // "reaction_sound": played on every tap
     tap_motion motion = tap_motion::wiggle;        // "motion"
-    float size = 10;                               // "size": degrees (wiggle) or world units (hop)
-    float time = 0.45f;                            // "time": seconds the motion takes
-    engine::Object* glow = nullptr;                // "glow": shown for `glow_time` after a tap
-    float glow_time = 1.5f;                        // "glow_time": seconds
-    float rest_angle = 0;                          // "rest_angle": degrees about z at rest
-    float tap_distance = 0.25f;                    // "tap_distance": world units
+    float size = 10;                // "size": degrees (wiggle), world units (hop) or the growth (squish)
+    float time = 0.45f;             // "time": seconds the motion takes
+    engine::Object* glow = nullptr; // "glow": shown for `glow_time` after a tap
+    float glow_time = 1.5f;         // "glow_time": seconds
+    float rest_angle = 0;           // "rest_angle": degrees about z at rest
+    float tap_distance = 0.25f;     // "tap_distance": world units
     // "drag_wobble": degrees; an object that cannot be dragged answers a finger that travels on it
     // (a try to drag it) by wobbling this much, and stays. 0, the default: no answer.
     float drag_wobble = 0;
@@ -53,6 +54,7 @@ class tap_reaction : public engine::Component {
   private:
     bool travelled(engine::Vec2 at) const;
     engine::Sequence light();
+    engine::Sequence squish();
 
     std::optional<int> pointer_;
     engine::Vec3 down_at_;
@@ -61,6 +63,9 @@ class tap_reaction : public engine::Component {
     bool lit_ = false;
     double lit_until_ = 0;
     double moving_until_ = 0; // game time at which a hop or spin ends
+    bool squishing_ = false;
+    double squish_from_ = 0; // game time of the latest squish: a tap meanwhile starts it again
+    engine::Vec3 rest_scale_;
 };
 
 } // namespace game::placed_items

@@ -241,9 +241,10 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
         }
     } else if (buttonPressed) {
         if (targetScale != 1 && !overtaken()) co_await coScale(defaultScale, targetScale, 1);
-        PlaySound(buttonPressedSound);
+        // A button that can do nothing now (an arrow with no page its way) says a soft "no".
+        PlaySound(available || !buttonRefusedSound ? buttonPressedSound : buttonRefusedSound);
         show(buttonPressedSpriteId);
-        send(TouchUp);
+        if (available) send(TouchUp);
         fire(Event::up);
         fire(Event::pressed);
         // The TouchUp handler may have hidden the button: then no hold.

@@ -96,12 +96,18 @@ class TouchButtonCore : public engine::Component {
     const engine::AudioClip* buttonDownSound = nullptr;    // pointer goes onto the button
     const engine::AudioClip* buttonUpSound = nullptr;      // pointer slides off the held button
     const engine::AudioClip* buttonPressedSound = nullptr; // a press completes
-    engine::Object* targetObject = nullptr;                // receives the two messages
-    std::string TouchDown;                                 // handler name sent when a press begins
-    std::string TouchUp;                                   // handler name sent when a press completes
+    // A press completes while the button can do nothing (`available` cleared): played instead of
+    // the pressed sound, and no TouchUp is sent.
+    const engine::AudioClip* buttonRefusedSound = nullptr;
+    engine::Object* targetObject = nullptr; // receives the two messages
+    std::string TouchDown;                  // handler name sent when a press begins
+    std::string TouchUp;                    // handler name sent when a press completes
     // Internal.
     engine::Sprite* sprite = nullptr; // the object's sprite, found at setup
     bool buttonDown = false;          // busy: a press sequence owns the button
+    // Whether a completed press sends TouchUp; its owner clears it while there is nothing to do
+    // (paged_row, for an arrow on the last page its way). Not scene data.
+    bool available = true;
     // Designer fields.
     float targetScale = 1.1f;     // scale factor while held, relative to the scale at the press
     float scaleTime = 0.05f;      // seconds of real time per scale change
@@ -183,6 +189,7 @@ template <class Tag> class BasicTouchButton final : public TouchButtonCore {
             .template field<const engine::AudioClip*>("buttonDownSound", &B::buttonDownSound)
             .template field<const engine::AudioClip*>("buttonUpSound", &B::buttonUpSound)
             .template field<const engine::AudioClip*>("buttonPressedSound", &B::buttonPressedSound)
+            .template field<const engine::AudioClip*>("buttonRefusedSound", &B::buttonRefusedSound)
             .template field<engine::Object*>("targetObject", &B::targetObject)
             .message_field("TouchDown", &B::TouchDown, &B::targetObject)
             .message_field("TouchUp", &B::TouchUp, &B::targetObject)

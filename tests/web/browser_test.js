@@ -483,10 +483,10 @@ async function missingFeatures(engine, url) {
     const tab = await engine.newTab(shapesOf(engine)[0]);
     await tab.beforeLoad(c.remove);
     await tab.open(url);
-    const text = await tab.eval(() => {
+    const text = await eventually(() => tab.eval(() => {
       const m = document.getElementById('message');
       return m.hidden ? '' : m.textContent;
-    });
+    }), (t) => t, 10);
     await tab.close();
     check(text.includes(c.needs), `no message without ${c.needs} (shown: "${text}")`);
   }

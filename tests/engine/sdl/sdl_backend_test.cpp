@@ -8,6 +8,7 @@
 #include "game/platform/registration.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -106,6 +107,35 @@ TEST_F(SdlBackendTest, AVoiceIdNeverControlsTheNextSoundOnItsChannel) {
     EXPECT_EQ(log.size(), 1u);
 }
 
+// The music is streamed (decoded as it plays) on a voice of its own that plays, stops and resumes
+// like any other; a second streamed clip while it plays is decoded whole instead of taking it over.
+TEST_F(SdlBackendTest, MusicIsStreamedOnAVoiceOfItsOwn) {
+    if (!backend->audio_open()) GTEST_SKIP() << "no audio on this machine";
+    engine::AudioClip music{"../../assets/sounds/music.ogg"}, click{"sounds/a.wav"};
+    int tune = backend->start(music, true, 0.6f);
+    ASSERT_NE(tune, 0);
+    EXPECT_TRUE(backend->playing(tune));
+    EXPECT_TRUE(Mix_PlayingMusic()) << "the music was decoded whole";
+    int again = backend->start(music, true, 1);
+    ASSERT_NE(again, 0);
+    EXPECT_NE(again, tune);
+    EXPECT_TRUE(backend->playing(again));
+    backend->stop(again);
+    EXPECT_TRUE(backend->playing(tune));
+    backend->pause_all();
+    EXPECT_TRUE(Mix_PausedMusic());
+    backend->resume_all();
+    EXPECT_FALSE(Mix_PausedMusic());
+    int tick = backend->start(click, true, 1);
+    backend->stop(tune);
+    EXPECT_FALSE(backend->playing(tune));
+    EXPECT_TRUE(backend->playing(tick));
+    int next = backend->start(music, false, 1); // the stream is free again
+    EXPECT_TRUE(backend->playing(next));
+    EXPECT_FALSE(backend->playing(tune)) << "a stale voice answers for the stream's next sound";
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(SdlBackendTest, FramesAreDrawnAndWrittenAsPng) {
     std::string square = "art/square.svg", gone = "art/gone.svg";
     engine::DrawItem item = square_item(square, {100, 100}, 200);
@@ -201,6 +231,30 @@ TEST(AlphaMask, CellsAreDrawnWhereThePictureIsWhateverItsPixelFormat) {
             << SDL_GetPixelFormatName(format) << ": a picture without alpha is drawn all over";
     }
     EXPECT_EQ(engine::alpha_mask(nullptr).at({0.5f, 0.5f}), engine::Opacity::unknown);
+}
+
+// A picture covers what is under it when it is opaque inside its outermost ring of pixels (where a
+// size that is no whole number of pixels is cut); one clear pixel inside, and it covers nothing.
+TEST(AlphaMask, OpaqueInsideItsOutermostRing) {
+    struct Case {
+        const char* what;
+        SDL_Rect clear; // left at alpha 0 in an opaque 40 x 20 picture
+        bool opaque;
+    };
+    const Case cases[] = {{"wholly opaque", {0, 0, 0, 0}, true},
+                          {"its last row cut", {0, 19, 40, 1}, true},
+                          {"its first column cut", {0, 0, 1, 20}, true},
+                          {"a clear pixel inside", {20, 10, 1, 1}, false},
+                          {"two rows cut", {0, 18, 40, 2}, false}};
+    for (Uint32 format : {SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_ARGB8888})
+        for (const Case& c : cases) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, format);
+            ASSERT_NE(s, nullptr) << SDL_GetError();
+            SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 90, 160, 220, 255));
+            if (c.clear.w > 0) SDL_FillRect(s, &c.clear, SDL_MapRGBA(s->format, 90, 160, 220, 0));
+            EXPECT_EQ(engine::opaque_inside(s), c.opaque) << c.what << ", " << SDL_GetPixelFormatName(format);
+            SDL_FreeSurface(s);
+        }
 }
 
 TEST_F(SdlBackendTest, HeadlessRunsRecordAddressesInsteadOfOpeningThem) {
