@@ -92,7 +92,9 @@ Mix_Music* SdlSound::stream(const std::string& path) {
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".ogg") != 0) return nullptr;
     if (auto it = streams_.find(path); it != streams_.end()) return it->second;
     Mix_Music* m = nullptr;
-    if (SDL_RWops* rw = SDL_RWFromFile(file_of(path).c_str(), "rb")) m = Mix_LoadMUS_RW(rw, 1);
+    // One that is no Ogg Vorbis is left to the clip's checks, which say why.
+    if (stream_problem(file_of(path)).empty())
+        if (SDL_RWops* rw = SDL_RWFromFile(file_of(path).c_str(), "rb")) m = Mix_LoadMUS_RW(rw, 1);
     streams_.emplace(path, m);
     return m;
 }

@@ -99,6 +99,18 @@ std::string ogg_problem(const std::vector<unsigned char>& d) {
 
 } // namespace
 
+std::string stream_problem(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "cannot read " + file;
+    std::vector<unsigned char> d(64);
+    in.read(reinterpret_cast<char*>(d.data()), static_cast<std::streamsize>(d.size()));
+    d.resize(static_cast<std::size_t>(in.gcount()));
+    static const unsigned char vorbis[7] = {1, 'v', 'o', 'r', 'b', 'i', 's'};
+    if (d.size() < 58 || std::memcmp(d.data(), "OggS", 4) != 0 || std::memcmp(&d[28], vorbis, 7) != 0)
+        return "it is no Ogg Vorbis file";
+    return rate_problem(d[39], le(&d[40], 4));
+}
+
 std::string sound_problem(const std::string& file) {
     std::error_code ec;
     if (auto bytes = std::filesystem::file_size(file, ec); !ec && bytes > max_clip_file_bytes)

@@ -17,5 +17,9 @@ constexpr std::size_t max_clip_decoded_bytes = 64u << 20;
 // Why the sound `file` is refused before it is decoded; empty when it is a WAV of PCM samples or
 // an Ogg Vorbis file whose header's numbers hold together and whose length is within bounds.
 std::string sound_problem(const std::string& file);
+// Why the sound `file` is not streamed (decoded a little at a time, so of any length): empty for
+// an Ogg Vorbis file whose first page's channels and rate hold. The stream's decoder too is
+// picked by the bytes.
+std::string stream_problem(const std::string& file);
 
 } // namespace engine

@@ -424,8 +424,23 @@ const BadData bad_data[] = {
      R"(sound "sounds/pop.wav" could not be loaded: the file is 52920044 bytes, more than a clip may be (16 MB))"},
     {"wav_of_two_minutes", sound_at_start("sounds/pop.wav", [](std::string& w) { wav_lasting(w, 120); }), 0,
      R"(sound "sounds/pop.wav" could not be loaded: it lasts 120 s, longer than a clip may (60 s))"},
-    {"ogg_of_two_hours", sound_at_start("sounds/music.ogg", [](std::string& o) { ogg_lasting(o, 7200); }), 0,
-     R"(sound "sounds/music.ogg" could not be loaded: it lasts 7200 s, longer than a clip may (60 s))"},
+    {"ogg_of_two_hours_streamed",
+     sound_at_start("sounds/music.ogg", [](std::string& o) { ogg_lasting(o, 7200); }), 0, ""},
+    {"ogg_of_two_hours_while_the_music_streams",
+     [](const fs::path& a) {
+         std::string ogg = read(a / "sounds/music.ogg");
+         ogg_lasting(ogg, 7200);
+         write(a / "sounds/long.ogg", ogg);
+         replace(
+             a / "scenes/startup.json", R"({"name": "Loading Dots",)",
+             R"({"name": "Music", "components": [{"type": "AudioSource", "clip": "sounds/music.ogg",)"
+             R"( "play_on_start": true, "loop": true}]}, {"name": "Long", "components": [{"type": "AudioSource",)"
+             R"( "clip": "sounds/long.ogg", "play_on_start": true}]}, {"name": "Loading Dots",)");
+     },
+     0, R"(sound "sounds/long.ogg" could not be loaded: it lasts 7200 s, longer than a clip may (60 s))"},
+    {"an_ogg_stream_that_is_a_flac",
+     sound_at_start("sounds/music.ogg", [](std::string& o) { o.replace(0, 4, "fLaC"); }), 0,
+     R"(sound "sounds/music.ogg" could not be loaded: it is neither a WAV nor an Ogg Vorbis file)"},
     {"flac_under_a_wav_name",
      sound_at_start("sounds/pop.wav", [](std::string& w) { w.replace(0, 4, "fLaC"); }), 0,
      R"(sound "sounds/pop.wav" could not be loaded: it is neither a WAV nor an Ogg Vorbis file)"},
