@@ -66,6 +66,9 @@ class Backend {
     // Pictures likely to be drawn soon (the opening frame of a scene): a backend may start making
     // them now, before anything else when `soon`, else when it has nothing else to do.
     virtual void prefetch(const std::vector<DrawItem>& /*items*/, bool /*soon*/) {}
+    // A new scene replaced the old one, before its pictures are asked for: what only the old one
+    // drew may be let go once the new one's first frame is drawn.
+    virtual void scene_changed() {}
     // Whether the picture `image` (a DrawItem's) is drawn at (u, v), the fractions of its width and
     // height from its top left. Asked when a touch begins; unknown when the backend keeps no mask
     // of that picture (not drawn yet, or a backend without masks): the collider alone decides.

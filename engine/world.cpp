@@ -133,6 +133,7 @@ void World::switch_scene() {
     setup_queue_.clear();
     destroy_queue_.clear();
     scene_.reset();
+    backend_.scene_changed();
     scene_ = SceneLoader::load(*this, entry->name, entry->data, entry->file);
     for (auto* s : sinks_)
         s->scene_started(name);

@@ -101,6 +101,10 @@ class PictureMaker {
     virtual void work_ahead(double seconds) { (void)seconds; }
     // Whether the picture asked for is made, so take() would not wait or make anything.
     virtual bool ready(const PictureKey& key) const = 0;
+    // Whether pictures made ahead should become textures before they are drawn: not where they
+    // wait outside the program's memory until taken (the browser's decoder keeps them), as taking
+    // them all ahead would bring every one into the program's heap.
+    virtual bool textures_ahead() const { return true; }
     // Whether work_ahead() has pictures to make (the inline maker; workers need no frames).
     virtual bool working_ahead() const { return false; }
 };

@@ -59,6 +59,8 @@ class InlineMaker final : public PictureMaker {
 
     void hold_later(bool hold) override { holding_ = hold; }
 
+    bool textures_ahead() const override { return !offload_; }
+
     bool working_ahead() const override { return !holding_ && (!queue_.empty() || !offloaded_.empty()); }
 
     void work_ahead(double seconds) override {

@@ -108,6 +108,14 @@ bool SdlBackend::busy() const {
     return m.window.busy() || (m.window.presented() && !m.sound.tried());
 }
 
+void SdlBackend::scene_changed() {
+    impl_->window.scene_changed();
+}
+
+std::size_t SdlBackend::textures_kept() const {
+    return impl_->window.textures_kept();
+}
+
 void SdlBackend::open_renderer() {
     impl_->window.make_renderer();
 }

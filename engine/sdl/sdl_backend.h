@@ -58,6 +58,9 @@ class SdlBackend : public Backend, public AudioOut {
     // each of the platform's drivers is tried in turn; SDL is still called from this thread only).
     void between_frames();
     void prefetch(const std::vector<DrawItem>& items, bool soon) override;
+    void scene_changed() override;
+    // Textures held now (a picture at one size each).
+    std::size_t textures_kept() const;
 
     void poll(std::vector<InputEvent>& events, bool& quit) override;
     Vec2 screen_size() const override;

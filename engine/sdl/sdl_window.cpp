@@ -246,9 +246,10 @@ void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
     for (const DrawItem& item : items) {
         if (!item.image || item.alpha <= 0) continue;
         PictureKey key = key_of(item, s, out, shrink_);
+        if (sweeping_) wanted_.insert(key);
         if (textures_.count(key)) continue;
         pictures_->request(key, !soon);
-        if (!soon) ahead_.push_back(key);
+        if (!soon && pictures_->textures_ahead()) ahead_.push_back(key);
     }
 }
 
@@ -363,9 +364,30 @@ void SdlWindow::make_textures(const std::vector<DrawItem>& items, Vec2 s) {
     keep_to_budget();
 }
 
+void SdlWindow::scene_changed() {
+    sweeping_ = true;
+    wanted_.clear();
+}
+
 void SdlWindow::render(const std::vector<DrawItem>& items) {
     Vec2 s = pixel_scale();
     make_textures(items, s);
+    if (sweeping_) {
+        // The old scene is gone: what its successor neither draws now nor asked for ahead goes.
+        for (const TextureSlot& slot : item_textures_)
+            if (slot != textures_.end()) wanted_.insert(slot->first);
+        for (auto it = textures_.begin(); it != textures_.end();)
+            if (wanted_.count(it->first)) {
+                ++it;
+            } else {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                texture_bytes_ -= it->second.bytes;
+                it = textures_.erase(it);
+            }
+        std::erase_if(ahead_, [&](const PictureKey& key) { return !wanted_.count(key); });
+        sweeping_ = false;
+        wanted_.clear();
+    }
     SDL_SetRenderDrawColor(renderer_, 253, 236, 242, 255); // soft pastel pink
     SDL_RenderClear(renderer_);
     static const float us[4] = {0, 1, 1, 0};

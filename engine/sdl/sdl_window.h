@@ -16,6 +16,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ class SdlWindow {
     std::uint64_t frames_shown() const { return frames_shown_; }
     // Forgets every texture and every picture asked for (new pixel sizes are needed).
     void clear_textures();
+    // A new scene: the textures that neither its first frame draws nor anything asks for ahead
+    // are let go after that frame.
+    void scene_changed();
+    std::size_t textures_kept() const { return textures_.size(); }
     Opacity opacity(const std::string& image, Vec2 uv) const { return masks_.at(image, uv); }
     bool opaque(const std::string& image) const { return masks_.opaque(image); }
     bool screenshot(const std::string& file, std::string& error);
@@ -100,6 +105,8 @@ class SdlWindow {
     bool said_over_budget_ = false;
     std::deque<PictureKey> ahead_; // asked for later, not yet textures
     std::size_t ahead_bytes_ = 0;  // of textures made ahead of need
+    bool sweeping_ = false;        // a new scene's first frame is yet to be drawn
+    std::set<PictureKey> wanted_;  // meanwhile: what was asked for ahead
     AlphaMasks masks_;             // where each picture made so far is drawn, for hit testing
     std::vector<DrawItem> last_frame_;
     double present_seconds_ = 0;

@@ -193,6 +193,24 @@ TEST_F(SdlBackendTest, NoPictureIsMadeLargerThanTwiceTheWindow) {
     EXPECT_GT(backend->picture_bytes(), 0u);
 }
 
+// When a scene is gone, its textures go with it after the next scene's first frame, but for what
+// that frame draws and what was asked for ahead meanwhile.
+TEST_F(SdlBackendTest, AGoneScenesTexturesAreLetGo) {
+    // The circle at two sizes is two textures.
+    const std::string a = "art/circle.svg", b = "art/square.svg";
+    backend->draw({square_item(a, {10, 10}, 64), square_item(b, {100, 10}, 64)});
+    ASSERT_EQ(backend->textures_kept(), 2u);
+    backend->scene_changed();
+    backend->prefetch({square_item(a, {10, 10}, 128)}, false);
+    backend->draw({square_item(b, {100, 10}, 64)});
+    EXPECT_EQ(backend->textures_kept(), 1u) << "the gone scene's picture is kept";
+    backend->draw({square_item(b, {100, 10}, 64), square_item(a, {10, 10}, 128)});
+    EXPECT_EQ(backend->textures_kept(), 2u);
+    backend->draw({square_item(b, {100, 10}, 64), square_item(a, {10, 10}, 64)});
+    EXPECT_EQ(backend->textures_kept(), 3u) << "textures went without a new scene";
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(SdlBackendTest, APictureDrawnOnceAnswersWhereItIsDrawn) {
     std::string circle = "art/circle.svg", never = "art/square.svg";
     engine::DrawItem item = square_item(circle, {100, 100}, 80);
