@@ -388,7 +388,7 @@ const CommandRow command_rows[] = {
         "resize", Kind::resize, Shape::size,
         "WIDTHxHEIGHT in pixels (64 to 8192 a side, 7680x4320 pixels at most)", "`resize WxH`",
         "gives the window a new size in window pixels (the device turned, the window dragged larger), seen "
-        "from the next frame on",
+        "from the next frame on; 64 to 8192 a side, 7680x4320 pixels at most",
         R::resize),
     command("dump", Kind::dump, Shape::file, "a FILE.json", "`dump FILE.json`",
             "writes the live scene (`World::dump`: objects, transforms, components and their fields, sprites "

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -101,16 +102,68 @@ std::string number(double v) {
     return s;
 }
 
-// Runs of digits in the text: each coordinate, size or colour counts once.
-std::size_t count_numbers(const std::string& text) {
-    std::size_t n = 0;
-    bool in_number = false;
-    for (char c : text) {
-        bool digit = c >= '0' && c <= '9';
-        n += digit && !in_number;
-        in_number = digit || (in_number && c == '.');
+// Reads the number at `at` the way the SVG reader does (digits, a point and digits, an exponent),
+// or returns false when none starts there; a second point starts the next number, so ".9.9" is
+// two of them.
+bool read_number(const std::string& text, std::size_t& at, double& value) {
+    auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    std::size_t from = at;
+    if (!digit(at) && !(text[at] == '.' && digit(at + 1))) return false;
+    while (digit(at))
+        ++at;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        while (digit(at))
+            ++at;
     }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        std::size_t e = at + 1;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+        if (digit(e)) {
+            at = e;
+            while (digit(at))
+                ++at;
+        }
+    }
+    value = std::strtod(text.substr(from, at - from).c_str(), nullptr);
+    return true;
+}
+
+// The numbers in the text as the SVG reader reads them: each coordinate, size or colour's digits
+// counts once; and the largest of them.
+struct Numbers {
+    std::size_t count = 0;
+    double largest = 0;
+};
+Numbers count_numbers(const std::string& text) {
+    Numbers n;
+    double v = 0;
+    for (std::size_t at = 0; at < text.size();)
+        if (read_number(text, at, v)) {
+            ++n.count;
+            if (std::isfinite(v)) n.largest = std::max(n.largest, v);
+        } else
+            ++at;
     return n;
+}
+
+// The shortest period of the text's dash patterns (stroke-dasharray, as an attribute or in a
+// style), in the drawing's units; 0 when it has none that dashes.
+double shortest_dash_period(const std::string& text) {
+    double shortest = 0;
+    const std::string name = "stroke-dasharray";
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        std::size_t i = at + name.size(), end = text.find_first_of("\"';>", text.find_first_of("=:", i) + 2);
+        double period = 0, v = 0;
+        for (i = text.find_first_of("=:", i); i != std::string::npos && i < std::min(end, text.size());)
+            if (read_number(text, i, v))
+                period += v;
+            else
+                ++i;
+        // The reader dashes only with a period above a millionth.
+        if (period > 1e-6 && (shortest == 0 || period < shortest)) shortest = period;
+    }
+    return shortest;
 }
 
 const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -178,9 +231,18 @@ std::string svg_bytes_problem(std::uintmax_t bytes) {
 std::string svg_problem(const std::string& text, int side) {
     if (std::string why = svg_bytes_problem(text.size()); !why.empty()) return why;
     std::size_t most = max_svg_work / static_cast<std::size_t>(std::max(side, 1));
-    if (std::size_t n = count_numbers(text); n > most)
-        return "the drawing holds " + std::to_string(n) + " numbers, too many for a picture " +
+    Numbers n = count_numbers(text);
+    if (n.count > most)
+        return "the drawing holds " + std::to_string(n.count) + " numbers, too many for a picture " +
                std::to_string(side) + " pixels long (at most " + std::to_string(most) + ")";
+    // Each dash is a piece of stroke of its own: a path of every number's segments, each as long
+    // as the drawing's largest number allows, cut at the shortest period.
+    if (double period = shortest_dash_period(text); period > 0) {
+        double dashes = static_cast<double>(n.count) * 2.83 * std::max(n.largest, 1.0) / period;
+        if (dashes > max_svg_dashes)
+            return "its dash pattern of " + number(period) + " units would cut its paths into some " +
+                   number(dashes) + " dashes (at most " + std::to_string(max_svg_dashes) + ")";
+    }
     return {};
 }
 

@@ -19,8 +19,9 @@
 // are not those of the format its name promises (the decoders know a GIF, a BMP or an SVG by its
 // bytes, whatever the name), an SVG over max_svg_bytes, or with more numbers than max_svg_work
 // allows at the size asked for (the rasteriser's time grows with its path points times the rows
-// they cross), a PNG whose header says a side is over max_picture_side. A PNG is read by the PNG
-// decoder alone.
+// they cross; numbers are counted as the SVG reader reads them, so ".9.9" is two), or with dash
+// patterns that would cut its paths into more than max_svg_dashes pieces, a PNG whose header says
+// a side is over max_picture_side. A PNG is read by the PNG decoder alone.
 #pragma once
 
 #include <SDL.h>
@@ -39,6 +40,9 @@ constexpr int max_picture_side = 4096;
 // 4096.
 constexpr std::size_t max_svg_bytes = 1 << 20;
 constexpr std::size_t max_svg_work = 16'000'000;
+// The dashes a drawing's dash patterns may cut its paths into (each costs the reader memory of
+// its own): the game's art needs a few thousand.
+constexpr std::size_t max_svg_dashes = 1'000'000;
 
 struct PictureKey {
     std::string path; // relative to the assets folder

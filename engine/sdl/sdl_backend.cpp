@@ -178,6 +178,10 @@ bool SdlBackend::resize(int width, int height, std::string& error) {
     return impl_->window.resize(width, height, error);
 }
 
+std::size_t SdlBackend::picture_bytes() const {
+    return impl_->window.picture_bytes();
+}
+
 bool SdlBackend::screenshot(const std::string& file, std::string& error) {
     return impl_->window.screenshot(file, error);
 }

@@ -9,6 +9,7 @@
 
 #include "engine/backend.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,9 @@ struct SdlOptions {
     // SDL audio driver to open; empty: SDL_AUDIODRIVER, else each of the platform's in turn
     // (dummy when headless).
     std::string audio_driver;
+    // What the pictures held as textures may take together (the build setting
+    // DOLLROOM_PICTURE_BUDGET_MB): past it the least recently drawn go.
+    std::size_t picture_budget_bytes = std::size_t{DOLLROOM_PICTURE_BUDGET_MB} << 20;
 };
 
 class SdlBackend : public Backend, public AudioOut {
@@ -93,6 +97,8 @@ class SdlBackend : public Backend, public AudioOut {
     void inject(const InputEvent& e);
     // Draws the last frame again and writes it to a PNG; false with a reason when that fails.
     bool screenshot(const std::string& file, std::string& error);
+    // Bytes of the pictures held as textures now.
+    std::size_t picture_bytes() const;
     // Gives the window a new size in window pixels, seen from the next frame on.
     bool resize(int width, int height, std::string& error);
     // Addresses a headless run was asked to open.

@@ -1,7 +1,9 @@
 // The sound of the SDL backend (sdl_sound.h).
 #include "engine/sdl/sdl_sound.h"
 
+#include "engine/quoted.h"
 #include "engine/sdl/platform.h"
+#include "engine/sdl/sound_bounds.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -90,7 +92,9 @@ Mix_Music* SdlSound::stream(const std::string& path) {
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".ogg") != 0) return nullptr;
     if (auto it = streams_.find(path); it != streams_.end()) return it->second;
     Mix_Music* m = nullptr;
-    if (SDL_RWops* rw = SDL_RWFromFile(file_of(path).c_str(), "rb")) m = Mix_LoadMUS_RW(rw, 1);
+    // One that is no Ogg Vorbis is left to the clip's checks, which say why.
+    if (stream_problem(file_of(path)).empty())
+        if (SDL_RWops* rw = SDL_RWFromFile(file_of(path).c_str(), "rb")) m = Mix_LoadMUS_RW(rw, 1);
     streams_.emplace(path, m);
     return m;
 }
@@ -99,8 +103,11 @@ Mix_Chunk* SdlSound::chunk(const std::string& path) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
     std::string file = file_of(path);
     Mix_Chunk* c = nullptr;
-    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) c = Mix_LoadWAV_RW(rw, 1);
-    if (!c) log_.say("sound \"" + path + "\" could not be loaded: " + Mix_GetError());
+    std::string why = sound_problem(file);
+    if (SDL_RWops* rw = why.empty() ? SDL_RWFromFile(file.c_str(), "rb") : nullptr) c = Mix_LoadWAV_RW(rw, 1);
+    if (!c)
+        log_.say("sound " + quoted_name(path) +
+                 " could not be loaded: " + (why.empty() ? Mix_GetError() : why));
     chunks_.emplace(path, c);
     return c;
 }

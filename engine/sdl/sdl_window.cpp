@@ -2,6 +2,7 @@
 #include "engine/sdl/sdl_window.h"
 
 #include "engine/sdl/platform.h"
+#include "engine/sdl/quad.h"
 
 #include <SDL_image.h>
 
@@ -57,68 +58,18 @@ void check_display() {
     if (!chosen && window_needs_desktop() && !desktop()) throw std::runtime_error(no_display);
 }
 
-// Corners of a quad cut by a window's four edges and then a tile's four.
-constexpr int max_outline = 12;
-// SDL's software renderer fills a triangle with 32-bit sums of its area in pixels times texel
-// coordinates: past 2^31 they wrap, and it reads far outside the picture (a sprite taller than the
-// window at 1280x720 crashed it) or maps it wrong near its far edge (seen with pieces of 128
-// pixels and a picture under 3000 pixels tall). It is handed pieces of at most this many pixels a
-// side.
-constexpr float software_tile = 64;
-
-// The part of a convex outline inside the rectangle [x0, x1] x [y0, y1], with its texture
-// coordinates (Sutherland-Hodgman against each edge); returns the corner count (at most n + 4).
-int clip_to_rect(const SDL_Vertex* in, int n, SDL_FRect r, SDL_Vertex (&out)[max_outline]) {
-    SDL_Vertex poly[max_outline], next[max_outline];
-    std::copy(in, in + n, poly);
-    // Each edge as (axis, limit, keep below): x >= x0, x <= x1, y >= y0, y <= y1.
-    const struct {
-        bool y;
-        float limit;
-        bool below;
-    } edges[4] = {{false, r.x, false}, {false, r.x + r.w, true}, {true, r.y, false}, {true, r.y + r.h, true}};
-    for (const auto& e : edges) {
-        auto at = [&](const SDL_Vertex& p) { return e.y ? p.position.y : p.position.x; };
-        auto inside = [&](const SDL_Vertex& p) { return e.below ? at(p) <= e.limit : at(p) >= e.limit; };
-        int m = 0;
-        for (int i = 0; i < n && m + 2 <= max_outline; ++i) {
-            const SDL_Vertex& a = poly[i];
-            const SDL_Vertex& b = poly[(i + 1) % n];
-            if (inside(a)) next[m++] = a;
-            if (inside(a) != inside(b)) {
-                float t = (e.limit - at(a)) / (at(b) - at(a));
-                SDL_Vertex c = a;
-                c.position = {a.position.x + t * (b.position.x - a.position.x),
-                              a.position.y + t * (b.position.y - a.position.y)};
-                c.tex_coord = {a.tex_coord.x + t * (b.tex_coord.x - a.tex_coord.x),
-                               a.tex_coord.y + t * (b.tex_coord.y - a.tex_coord.y)};
-                next[m++] = c;
-            }
-        }
-        n = m;
-        std::copy(next, next + n, poly);
-    }
-    for (int i = 0; i < n; ++i) // what the cut's rounding puts a hair past the picture's edge
-        poly[i].tex_coord = {std::clamp(poly[i].tex_coord.x, 0.0f, 1.0f),
-                             std::clamp(poly[i].tex_coord.y, 0.0f, 1.0f)};
-    std::copy(poly, poly + n, out);
-    return n;
+// The picture an item is drawn from: at the pixels it covers, times `shrink` (below 1 when the
+// frame's pictures would not fit the budget), and never longer than twice the output's longer
+// side, of which at most a part shows.
+PictureKey key_of(const DrawItem& item, Vec2 s, Vec2 out, float shrink) {
+    float pixels = std::max(item.pixel_size.x * s.x, item.pixel_size.y * s.y) * shrink;
+    return picture_key(*item.image, std::min(pixels, 2 * std::max(out.x, out.y)));
 }
 
-// Draws a convex outline as a fan of triangles.
-void draw_outline(SDL_Renderer* renderer, SDL_Texture* tex, const SDL_Vertex* v, int n) {
-    if (n < 3) return;
-    int fan[3 * (max_outline - 2)];
-    for (int i = 1; i + 1 < n; ++i) {
-        fan[3 * i - 3] = 0;
-        fan[3 * i - 2] = i;
-        fan[3 * i - 1] = i + 1;
-    }
-    SDL_RenderGeometry(renderer, tex, v, n, fan, 3 * (n - 2));
-}
-
-PictureKey key_of(const DrawItem& item, Vec2 s) {
-    return picture_key(*item.image, std::max(item.pixel_size.x * s.x, item.pixel_size.y * s.y));
+std::size_t texture_bytes(SDL_Texture* tex) {
+    int w = 0, h = 0;
+    if (!tex || SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0) return 0;
+    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
 }
 
 } // namespace
@@ -225,13 +176,49 @@ void SdlWindow::make_renderer() {
 }
 
 void SdlWindow::clear_textures() {
-    for (auto& [key, tex] : textures_)
-        if (tex) SDL_DestroyTexture(tex);
+    for (auto& [key, t] : textures_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
     textures_.clear();
     item_textures_.clear();
+    texture_bytes_ = 0;
+    shrink_ = 1;
     ahead_.clear();
     ahead_bytes_ = 0;
     pictures_->forget();
+}
+
+Vec2 SdlWindow::output_pixels() const {
+    Vec2 s = pixel_scale(), win = size();
+    return {win.x * s.x, win.y * s.y};
+}
+
+// Past the budget, the textures least recently drawn go (never one this frame draws); when this
+// frame's own pictures are over it, the next frames ask for them smaller.
+void SdlWindow::keep_to_budget() {
+    std::size_t frame_bytes = 0;
+    for (auto& [key, t] : textures_)
+        if (t.drawn == frame_) frame_bytes += t.bytes;
+    while (texture_bytes_ > options_.picture_budget_bytes) {
+        auto oldest = textures_.end();
+        for (auto it = textures_.begin(); it != textures_.end(); ++it)
+            if (it->second.drawn != frame_ &&
+                (oldest == textures_.end() || it->second.drawn < oldest->second.drawn))
+                oldest = it;
+        if (oldest == textures_.end()) break;
+        if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+        texture_bytes_ -= oldest->second.bytes;
+        textures_.erase(oldest);
+    }
+    if (frame_bytes > options_.picture_budget_bytes) {
+        // A picture's bytes grow with the square of its side.
+        shrink_ *= 0.95f * std::sqrt(static_cast<float>(options_.picture_budget_bytes) /
+                                     static_cast<float>(frame_bytes));
+        if (!said_over_budget_)
+            log_.say("pictures: a frame needs " + std::to_string(frame_bytes >> 20) +
+                     " MB of them, over the budget of " +
+                     std::to_string(options_.picture_budget_bytes >> 20) + " MB: they are made smaller");
+        said_over_budget_ = true;
+    }
 }
 
 // The graphics context came back: a new window too, since SDL's input listeners on the canvas went
@@ -255,10 +242,10 @@ void SdlWindow::remake_window() {
 }
 
 void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
-    Vec2 s = pixel_scale();
+    Vec2 s = pixel_scale(), out = output_pixels();
     for (const DrawItem& item : items) {
         if (!item.image || item.alpha <= 0) continue;
-        PictureKey key = key_of(item, s);
+        PictureKey key = key_of(item, s, out, shrink_);
         if (sweeping_) wanted_.insert(key);
         if (textures_.count(key)) continue;
         pictures_->request(key, !soon);
@@ -311,14 +298,20 @@ void SdlWindow::upload_ahead() {
             continue;
         }
         SDL_Texture* tex = texture_of(key);
-        textures_.emplace(key, tex);
-        int w = 0, h = 0;
-        if (tex) SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
-        ahead_bytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+        hold(textures_.try_emplace(key).first, tex);
+        ahead_bytes_ += texture_bytes(tex);
         ahead_.erase(ahead_.begin() + static_cast<std::ptrdiff_t>(i));
         if (ahead_bytes_ > most_ahead_bytes) ahead_.clear(); // the rest is made into textures when drawn
     }
     if (ahead_.empty()) ahead_bytes_ = 0;
+}
+
+// Keeps `tex` as the texture of its slot, counted toward the budget as the newest drawn.
+void SdlWindow::hold(TextureSlot slot, SDL_Texture* tex) {
+    slot->second.texture = tex;
+    slot->second.bytes = texture_bytes(tex);
+    slot->second.drawn = frame_;
+    texture_bytes_ += slot->second.bytes;
 }
 
 SDL_Texture* SdlWindow::texture_of(const PictureKey& key) {
@@ -350,21 +343,25 @@ bool SdlWindow::resize(int width, int height, std::string& error) {
 // side by side on the workers), then turned into textures here, where the renderer lives.
 void SdlWindow::make_textures(const std::vector<DrawItem>& items, Vec2 s) {
     item_textures_.clear();
+    ++frame_;
+    Vec2 out = output_pixels();
     std::vector<TextureSlot> missing;
     for (const DrawItem& item : items) {
         if (!item.image || item.alpha <= 0) {
             item_textures_.push_back(textures_.end());
             continue;
         }
-        auto [slot, fresh] = textures_.try_emplace(key_of(item, s), nullptr);
+        auto [slot, fresh] = textures_.try_emplace(key_of(item, s, out, shrink_), Texture{});
         item_textures_.push_back(slot);
+        slot->second.drawn = frame_;
         if (!fresh) continue;
         pictures_->request(slot->first);
         missing.push_back(slot);
     }
     make_renderer();
     for (TextureSlot slot : missing)
-        slot->second = texture_of(slot->first);
+        hold(slot, texture_of(slot->first));
+    keep_to_budget();
 }
 
 void SdlWindow::scene_changed() {
@@ -383,7 +380,8 @@ void SdlWindow::render(const std::vector<DrawItem>& items) {
             if (wanted_.count(it->first)) {
                 ++it;
             } else {
-                if (it->second) SDL_DestroyTexture(it->second);
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                texture_bytes_ -= it->second.bytes;
                 it = textures_.erase(it);
             }
         std::erase_if(ahead_, [&](const PictureKey& key) { return !wanted_.count(key); });
@@ -402,7 +400,7 @@ void SdlWindow::render(const std::vector<DrawItem>& items) {
     for (std::size_t k = 0; k < items.size(); ++k) {
         const DrawItem& item = items[k];
         if (item_textures_[k] == textures_.end()) continue;
-        SDL_Texture* tex = item_textures_[k]->second;
+        SDL_Texture* tex = item_textures_[k]->second.texture;
         if (!tex) continue;
         auto a = static_cast<Uint8>(std::clamp(item.alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
         SDL_Vertex v[4];
@@ -411,27 +409,7 @@ void SdlWindow::render(const std::vector<DrawItem>& items) {
             v[i].color = {255, 255, 255, a};
             v[i].tex_coord = {us[i], vs[i]};
         }
-        // Only what the view shows is handed to the renderer, so none sizes its work by the whole
-        // item (the software one would ask for gigabytes for one far larger than the window).
-        SDL_Vertex part[max_outline];
-        int n = clip_to_rect(v, 4, {0, 0, out.x, out.y}, part);
-        if (!software) {
-            draw_outline(renderer_, tex, part, n);
-            continue;
-        }
-        float x0 = out.x, y0 = out.y, x1 = 0, y1 = 0;
-        for (int i = 0; i < n; ++i) {
-            x0 = std::min(x0, part[i].position.x);
-            y0 = std::min(y0, part[i].position.y);
-            x1 = std::max(x1, part[i].position.x);
-            y1 = std::max(y1, part[i].position.y);
-        }
-        for (float ty = std::floor(y0 / software_tile) * software_tile; ty < y1; ty += software_tile)
-            for (float tx = std::floor(x0 / software_tile) * software_tile; tx < x1; tx += software_tile) {
-                SDL_Vertex piece[max_outline];
-                int m = clip_to_rect(part, n, {tx, ty, software_tile, software_tile}, piece);
-                draw_outline(renderer_, tex, piece, m);
-            }
+        draw_quad(renderer_, tex, v, out, software);
     }
 }
 

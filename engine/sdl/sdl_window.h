@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -66,15 +67,27 @@ class SdlWindow {
     // Seconds the last draw() spent presenting the frame (waiting for the display included).
     double present_seconds() const { return present_seconds_; }
 
-  private:
-    using TextureSlot = std::map<PictureKey, SDL_Texture*>::iterator;
+    // Bytes of the pictures held as textures (within SdlOptions::picture_budget_bytes but for
+    // those one frame draws).
+    std::size_t picture_bytes() const { return texture_bytes_; }
 
+  private:
+    struct Texture {
+        SDL_Texture* texture = nullptr; // null: tried and failed (reported once)
+        std::size_t bytes = 0;
+        std::uint64_t drawn = 0; // the last frame that drew it
+    };
+    using TextureSlot = std::map<PictureKey, Texture>::iterator;
+
+    Vec2 output_pixels() const;
+    void keep_to_budget();
     Vec2 pixel_scale() const;
     void window_pixels(int& w, int& h) const;
     void remake_window();
     void make_textures(const std::vector<DrawItem>& items, Vec2 s);
     // A picture made into a texture (null when it could not be, said once).
     SDL_Texture* texture_of(const PictureKey& key);
+    void hold(TextureSlot slot, SDL_Texture* tex);
     void upload_ahead();
     void render(const std::vector<DrawItem>& items);
 
@@ -84,13 +97,17 @@ class SdlWindow {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<ContextWatch> context_;
     std::unique_ptr<PictureMaker> pictures_;
-    std::map<PictureKey, SDL_Texture*> textures_; // null: tried and failed (reported once)
-    std::vector<TextureSlot> item_textures_;      // each item's entry in textures (end(): not drawn)
-    std::deque<PictureKey> ahead_;                // asked for later, not yet textures
-    std::size_t ahead_bytes_ = 0;                 // of textures made ahead of need
-    bool sweeping_ = false;                       // a new scene's first frame is yet to be drawn
-    std::set<PictureKey> wanted_;                 // meanwhile: what was asked for ahead
-    AlphaMasks masks_;                            // where each picture made so far is drawn, for hit testing
+    std::map<PictureKey, Texture> textures_;
+    std::vector<TextureSlot> item_textures_; // each item's entry in textures (end(): not drawn)
+    std::size_t texture_bytes_ = 0;
+    std::uint64_t frame_ = 0;
+    float shrink_ = 1; // what pictures are made at, of the pixels they cover
+    bool said_over_budget_ = false;
+    std::deque<PictureKey> ahead_; // asked for later, not yet textures
+    std::size_t ahead_bytes_ = 0;  // of textures made ahead of need
+    bool sweeping_ = false;        // a new scene's first frame is yet to be drawn
+    std::set<PictureKey> wanted_;  // meanwhile: what was asked for ahead
+    AlphaMasks masks_;             // where each picture made so far is drawn, for hit testing
     std::vector<DrawItem> last_frame_;
     double present_seconds_ = 0;
     bool presented_ = false;

@@ -175,6 +175,50 @@ const std::string tiny_png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\
                            67);
 const char* const no_png_or_svg = "could not be drawn: it holds neither a PNG nor an SVG picture";
 
+// The start-up scene plays `clip` at once, after `change` has made it what the row needs.
+std::function<void(const fs::path&)> sound_at_start(std::string clip,
+                                                    std::function<void(std::string&)> change) {
+    return [clip, change](const fs::path& a) {
+        std::string bytes = read(a / clip);
+        change(bytes);
+        write(a / clip, bytes);
+        replace(a / "scenes/startup.json", R"({"name": "Loading Dots",)",
+                R"({"name": "Sound", "components": [{"type": "AudioSource", "clip": ")" + clip +
+                    R"(", "play_on_start": true}]}, {"name": "Loading Dots",)");
+    };
+}
+
+// Gives a WAV of 16-bit mono samples at 44.1 kHz (the game's sounds) `seconds` of silence.
+void wav_lasting(std::string& wav, int seconds) {
+    std::size_t data = wav.find("data");
+    wav.resize(data + 8);
+    wav += std::string(static_cast<std::size_t>(seconds) * 88200, '\0');
+    wav.replace(data + 4, 4, le(static_cast<unsigned>(seconds) * 88200, 4));
+}
+
+// Ogg's page checksum: CRC-32 of polynomial 0x04c11db7, unreflected, over the page with the
+// checksum's own bytes zero.
+unsigned ogg_crc(const std::string& page) {
+    unsigned crc = 0;
+    for (char c : page) {
+        crc ^= static_cast<unsigned>(static_cast<unsigned char>(c)) << 24;
+        for (int i = 0; i < 8; ++i)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// Says on an Ogg file's last page that its sound ends `seconds` in at 44.1 kHz.
+void ogg_lasting(std::string& ogg, double seconds) {
+    std::size_t at = ogg.rfind("OggS");
+    auto granule = static_cast<unsigned long long>(seconds * 44100);
+    for (int i = 0; i < 8; ++i)
+        ogg[at + 6 + i] = static_cast<char>((granule >> (8 * i)) & 0xff);
+    std::string page = ogg.substr(at);
+    page.replace(22, 4, std::string(4, '\0'));
+    ogg.replace(at + 22, 4, le(ogg_crc(page), 4));
+}
+
 // One component of the start-up scene with `count` keys more.
 std::function<void(const fs::path&)> component_with_keys(int count) {
     return [count](const fs::path& a) {
@@ -368,6 +412,38 @@ const BadData bad_data[] = {
                  R"("clip": "sounds/pop.wav\u0000.ogg")");
      },
      2, R"(a path may not hold a NUL byte)"},
+    {"wav_at_1_hz",
+     sound_at_start("sounds/pop.wav", [](std::string& w) { w.replace(24, 8, le(1, 4) + le(2, 4)); }), 0,
+     R"(sound "sounds/pop.wav" could not be loaded: its header says 1 Hz (a sound is 8000 to 192000 Hz))"},
+    {"wav_claiming_more_samples_than_it_holds",
+     sound_at_start("sounds/pop.wav",
+                    [](std::string& w) { w.replace(w.find("data") + 4, 4, le(0x7ffffff0, 4)); }),
+     0,
+     R"(sound "sounds/pop.wav" could not be loaded: its header says 2147483632 bytes of samples, more than the file holds)"},
+    {"wav_of_ten_minutes", sound_at_start("sounds/pop.wav", [](std::string& w) { wav_lasting(w, 600); }), 0,
+     R"(sound "sounds/pop.wav" could not be loaded: the file is 52920044 bytes, more than a clip may be (16 MB))"},
+    {"wav_of_two_minutes", sound_at_start("sounds/pop.wav", [](std::string& w) { wav_lasting(w, 120); }), 0,
+     R"(sound "sounds/pop.wav" could not be loaded: it lasts 120 s, longer than a clip may (60 s))"},
+    {"ogg_of_two_hours_streamed",
+     sound_at_start("sounds/music.ogg", [](std::string& o) { ogg_lasting(o, 7200); }), 0, ""},
+    {"ogg_of_two_hours_while_the_music_streams",
+     [](const fs::path& a) {
+         std::string ogg = read(a / "sounds/music.ogg");
+         ogg_lasting(ogg, 7200);
+         write(a / "sounds/long.ogg", ogg);
+         replace(
+             a / "scenes/startup.json", R"({"name": "Loading Dots",)",
+             R"({"name": "Music", "components": [{"type": "AudioSource", "clip": "sounds/music.ogg",)"
+             R"( "play_on_start": true, "loop": true}]}, {"name": "Long", "components": [{"type": "AudioSource",)"
+             R"( "clip": "sounds/long.ogg", "play_on_start": true}]}, {"name": "Loading Dots",)");
+     },
+     0, R"(sound "sounds/long.ogg" could not be loaded: it lasts 7200 s, longer than a clip may (60 s))"},
+    {"an_ogg_stream_that_is_a_flac",
+     sound_at_start("sounds/music.ogg", [](std::string& o) { o.replace(0, 4, "fLaC"); }), 0,
+     R"(sound "sounds/music.ogg" could not be loaded: it is neither a WAV nor an Ogg Vorbis file)"},
+    {"flac_under_a_wav_name",
+     sound_at_start("sounds/pop.wav", [](std::string& w) { w.replace(0, 4, "fLaC"); }), 0,
+     R"(sound "sounds/pop.wav" could not be loaded: it is neither a WAV nor an Ogg Vorbis file)"},
     {"dots_that_stay_inside_are_fine",
      [](const fs::path& a) {
          replace(a / "scenes/main.json", R"("collection": "sprites/main.json")",

@@ -366,7 +366,7 @@ async function road(engine, url, shape, first) {
   return game;
 }
 
-// Back and forth between the menu and the doll selection: after the first round, the program's
+// Back and forth between the menu and the doll selection: after the first rounds, the program's
 // heap does not grow (it grows in steps of a fifth or more, so a leak of a few MB a switch shows
 // within a few rounds, long before the fixed bound).
 async function noLeak(game) {
@@ -379,9 +379,10 @@ async function noLeak(game) {
     await sleep(300);
     return game.tab.eval(() => window.Module.HEAP8.length);
   };
+  await round(); // the first rounds make what the scenes need (pictures made ahead among them)
   const settled = await round();
   let now = settled;
-  for (let i = 2; i <= 6 && now === settled; ++i) now = await round();
+  for (let i = 3; i <= 7 && now === settled; ++i) now = await round();
   check(now === settled, `the program's heap grew from ${(settled / 1048576).toFixed(1)} MB to ` +
     `${(now / 1048576).toFixed(1)} MB over a few switches between the menu and the doll selection`);
 }
@@ -434,12 +435,14 @@ async function loseContextOnce(game, dir, time) {
   check(lost, 'no WEBGL_lose_context to test a lost context with');
   await eventually(() => game.tab.eval(() => window.testLoseContext.gl.isContextLost()), (v) => v, 10);
   await sleep(200);
+  const drawn = () => game.tab.eval(() => window.Module._dollroom_frames_drawn());
+  const before = await drawn();
   await game.tab.eval(() => window.testLoseContext.ext.restoreContext());
   const back = await eventually(() => game.tab.eval(() => !window.testLoseContext.gl.isContextLost()), (v) => v, 10);
   check(back, `the WebGL context did not come back the ${time} time`);
-  const at = (await game.dump()).time;
-  const later = await eventually(() => game.dump().then((d) => d.time), (t) => t > at + 0.5, 10);
-  check(later > at + 0.5, `the game stopped after the WebGL context came back the ${time} time`);
+  // Drawn again (a still scene draws nothing more after that, so its clock may rest).
+  const after = await eventually(drawn, (n) => n > before, 10);
+  check(after > before, `nothing was drawn after the WebGL context came back the ${time} time`);
   await scene(game, dir, `8-context-restored-${time}`);
 }
 
@@ -522,7 +525,8 @@ async function hideAndShow(game) {
   await game.waitFor('the resume', (e) => e.event === 'log' && e.text === 'lifecycle: resumed');
   await sleep(300);
   const later = (await game.dump()).time;
-  check(later > after && later - after < 1, `game time after the return: ${after} -> ${later}`);
+  // A still scene may draw no frame at once, so its clock may rest; it never jumps.
+  check(later >= after && later - after < 1, `game time after the return: ${after} -> ${later}`);
   const sound = await eventually(() => soundState(game), (state) => state === 'running');
   check(sound === 'running', `sound is ${sound} after the return, not running again`);
 }
@@ -556,6 +560,7 @@ async function stopped(engine, url) {
 
 // The service worker has every file by now; with the server gone the page still starts.
 async function offline(game, server, dir) {
+  await game.tab.show(); // in front: a hidden tab may run no frames
   await game.tab.eval(() => navigator.serviceWorker.ready.then(() => true));
   server.closeAllConnections();
   await new Promise((r) => server.close(r));

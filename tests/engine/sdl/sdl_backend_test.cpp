@@ -157,6 +157,42 @@ TEST_F(SdlBackendTest, FramesAreDrawnAndWrittenAsPng) {
     EXPECT_FALSE(error.empty());
 }
 
+// Pictures held as textures stay within the budget: many large ones on screen at once are made
+// smaller, ones drawn in turn push out the least recently drawn, and none is made larger than
+// twice the window's longer side.
+TEST(SdlBackendPictures, StayWithinTheBudget) {
+    engine::SdlOptions o;
+    o.headless = true;
+    o.width = 800;
+    o.height = 600;
+    o.assets = DOLLROOM_TEST_DATA;
+    o.picture_budget_bytes = 8u << 20;
+    engine::SdlBackend backend(o);
+    std::vector<std::string> log;
+    backend.set_log([&](const std::string& l) { log.push_back(l); });
+    std::string square = "art/square.svg";
+    std::vector<engine::DrawItem> crowd; // forty pictures of about 1 to 4 MB each
+    for (int i = 0; i < 40; ++i)
+        crowd.push_back(square_item(square, {-200.0f + 10.0f * static_cast<float>(i), -200},
+                                    500.0f + 25.0f * static_cast<float>(i)));
+    for (int frame = 0; frame < 3; ++frame)
+        backend.draw(crowd);
+    EXPECT_LE(backend.picture_bytes(), o.picture_budget_bytes) << "forty large pictures on screen at once";
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log[0].find("over the budget of 8 MB: they are made smaller"), std::string::npos) << log[0];
+    for (const engine::DrawItem& item : crowd) {
+        backend.draw({item});
+        EXPECT_LE(backend.picture_bytes(), o.picture_budget_bytes) << "one picture after another";
+    }
+}
+
+TEST_F(SdlBackendTest, NoPictureIsMadeLargerThanTwiceTheWindow) {
+    std::string square = "art/square.svg";
+    backend->draw({square_item(square, {-2000, -2000}, 5000)});
+    EXPECT_LE(backend->picture_bytes(), std::size_t{1600} * 1600 * 4);
+    EXPECT_GT(backend->picture_bytes(), 0u);
+}
+
 // When a scene is gone, its textures go with it after the next scene's first frame, but for what
 // that frame draws and what was asked for ahead meanwhile.
 TEST_F(SdlBackendTest, AGoneScenesTexturesAreLetGo) {
