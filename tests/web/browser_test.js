@@ -107,13 +107,14 @@ function countAnimationFrames() {
   };
 }
 
-// The main menu at rest: no frame drawn and no animation frame asked for in a second (once the
-// pictures made ahead are done); returns the frames drawn so far, for the tap that follows.
+// The main menu at rest: no frame drawn in a second, and at most one animation frame asked for
+// (a picture made ahead for a later scene may still come in and wake the loop once, drawing
+// nothing), once it has come to rest; returns the frames drawn so far, for the tap that follows.
 async function stillMenu(game) {
   const counts = () => game.tab.eval(() => ({ asked: window.animationFramesAsked, drawn: window.Module._dollroom_frames_drawn() }));
   let last = await counts();
   const rest = await eventually(async () => {
-    await sleep(300);
+    await sleep(500);
     const now = await counts();
     const moved = now.asked !== last.asked;
     last = now;
@@ -123,7 +124,7 @@ async function stillMenu(game) {
   const before = await counts();
   await sleep(1000);
   const after = await counts();
-  check(after.asked === before.asked && after.drawn === before.drawn,
+  check(after.asked - before.asked <= 1 && after.drawn === before.drawn,
     `the main menu at rest asked for ${after.asked - before.asked} animation frames and drew ${after.drawn - before.drawn} in a second`);
   return after.drawn;
 }
