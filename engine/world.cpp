@@ -239,6 +239,13 @@ Object* World::target_at(Vec2 position, const Camera& camera) const {
     return chosen ? objects[*chosen] : nullptr;
 }
 
+bool World::takes_pointer(const Object& object, Vec2 position, const Camera& camera) const {
+    if (!object.active_in_hierarchy_) return false;
+    if (!nearest_collider(object, camera.screen_ray(position), std::numeric_limits<float>::infinity()))
+        return false;
+    return target_at(position, camera) == &object;
+}
+
 Object* World::pointer_target(Vec2 position) const {
     Camera* cam = main_camera();
     return cam ? target_at(position, *cam) : nullptr;

@@ -115,6 +115,9 @@ class World {
     // the objects whose collider the ray meets, the one whose own picture is drawn on top under
     // the finger, else the nearest (picking.h has the rule). Null for none.
     Object* target_at(Vec2 position, const Camera& camera) const;
+    // Whether that pointer would go to `object`: target_at's answer, asked only when the ray meets
+    // the object's own collider (every button asks this of each touch: the cheap test first).
+    bool takes_pointer(const Object& object, Vec2 position, const Camera& camera) const;
     bool raycast_any(const Ray& ray, float max_distance) const {
         return raycast(ray, max_distance).has_value();
     }
