@@ -115,6 +115,10 @@ class World {
     // the objects whose collider the ray meets, the one whose own picture is drawn on top under
     // the finger, else the nearest (picking.h has the rule). Null for none.
     Object* target_at(Vec2 position, const Camera& camera) const;
+    // A window point where the object's own picture is drawn on top (opaque there and a fingertip
+    // round it clear of every picture drawn over it, by the pictures' masks), the one nearest its
+    // middle; none when it is hidden everywhere or no mask is known.
+    std::optional<Vec2> drawn_on_top(const Object& object) const;
     bool raycast_any(const Ray& ray, float max_distance) const {
         return raycast(ray, max_distance).has_value();
     }
