@@ -290,6 +290,30 @@ struct ScriptRunner::Steps {
             if (c.kind == Kind::click) mouse(r, engine::InputEvent::Kind::mouse_up, *at);
         }
     }
+    static void tap_drawn(ScriptRunner& r, const Command& c) {
+        engine::Object* o = find_object(r.world_, c.path);
+        engine::Camera* cam = r.world_.main_camera();
+        if (!o || !cam) {
+            r.fail(c, "no object at " + in_quotes(c.path) + " in scene " + in_quotes(r.world_.scene_name()));
+            return;
+        }
+        auto at = r.world_.drawn_on_top(*o);
+        // In whole pixels, as a mouse reports it.
+        if (at) at = engine::Vec2{std::round(at->x), std::round(at->y)};
+        if (!at) {
+            r.fail(c, "expected its picture drawn on top somewhere, found it hidden everywhere");
+            return;
+        }
+        if (engine::Object* taker = r.world_.target_at(*at, *cam); taker != o) {
+            r.fail(c, "expected a touch where it is drawn on top to go to it, found it goes to " +
+                          (taker ? in_quotes(taker->path()) : std::string("nothing")));
+            return;
+        }
+        mouse(r, engine::InputEvent::Kind::mouse_move, *at);
+        mouse(r, engine::InputEvent::Kind::mouse_down, *at);
+        r.frame();
+        mouse(r, engine::InputEvent::Kind::mouse_up, *at);
+    }
     static void mouse_up(ScriptRunner& r, const Command&) {
         mouse(r, engine::InputEvent::Kind::mouse_up, r.mouse_);
     }
@@ -365,6 +389,11 @@ const CommandRow command_rows[] = {
             R::click),
     command("press", Kind::press, Shape::path, "an object path", "`press PATH`",
             "mouse over PATH and down, one frame", R::click),
+    command("tap-drawn", Kind::tap_drawn, Shape::path, "an object path", "`tap-drawn PATH`",
+            "a click where PATH's own picture is drawn on top, nearest its middle (`World::drawn_on_top`, by "
+            "the pictures' masks); a failed step, with no click, when it is drawn on top nowhere or a touch "
+            "there would go to another object",
+            R::tap_drawn),
     command("release", Kind::release, Shape::nothing, "", "`release`", "mouse up where the mouse is",
             R::mouse_up),
     command("mouse-down", Kind::mouse_down, Shape::point, "two numbers X Y (window pixels)",

@@ -25,6 +25,7 @@ struct Command {
         frames,
         click,
         press,
+        tap_drawn,
         release,
         mouse_down,
         mouse_move,

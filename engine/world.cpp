@@ -246,6 +246,60 @@ bool World::takes_pointer(const Object& object, Vec2 position, const Camera& cam
     return target_at(position, camera) == &object;
 }
 
+std::optional<Vec2> World::drawn_on_top(const Object& object) const {
+    Camera* cam = main_camera();
+    auto* sprite = object.get<Sprite>();
+    if (!cam || !scene_ || !sprite) return std::nullopt;
+    const std::vector<Picture> pictures = pictures_of(*scene_, *cam, false, false);
+    auto own =
+        std::find_if(pictures.begin(), pictures.end(), [&](const Picture& p) { return p.sprite == sprite; });
+    if (own == pictures.end() || !own->item.image) return std::nullopt;
+    const DrawItem& d = own->item;
+    // Whether a picture is drawn at a window point (its mask, through its quad).
+    auto opaque_at = [this](const DrawItem& p, Vec2 at) {
+        const Vec2 c0 = p.corners[0], c1 = p.corners[1], c3 = p.corners[3];
+        const Vec2 a{c1.x - c0.x, c1.y - c0.y}, b{c3.x - c0.x, c3.y - c0.y};
+        const float det = a.x * b.y - a.y * b.x;
+        if (!p.image || p.alpha <= 0 || std::abs(det) < 1e-6f) return false;
+        const Vec2 q{at.x - c0.x, at.y - c0.y};
+        const Vec2 uv{(q.x * b.y - q.y * b.x) / det, (a.x * q.y - a.y * q.x) / det};
+        return backend_.opacity(*p.image, uv) == Opacity::opaque;
+    };
+    // A fingertip round the point, and two pixels more: a platform may round the point it reports.
+    const float r = 0.02f * backend_.screen_size().y + 2;
+    const Vec2 middle{(d.corners[0].x + d.corners[2].x) / 2, (d.corners[0].y + d.corners[2].y) / 2};
+    std::optional<Vec2> best;
+    float best_distance = 0;
+    constexpr int n = 24;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const float u = (static_cast<float>(i) + 0.5f) / n, v = (static_cast<float>(j) + 0.5f) / n;
+            const Vec2 at{d.corners[0].x + (d.corners[1].x - d.corners[0].x) * u +
+                              (d.corners[3].x - d.corners[0].x) * v,
+                          d.corners[0].y + (d.corners[1].y - d.corners[0].y) * u +
+                              (d.corners[3].y - d.corners[0].y) * v};
+            const float distance = std::hypot(at.x - middle.x, at.y - middle.y);
+            if (best && distance >= best_distance) continue;
+            // Its own picture there and two pixels round it, so that a rounded point still finds it.
+            const Vec2 near[] = {{0, 0}, {2, 0}, {-2, 0}, {0, 2}, {0, -2}};
+            if (!std::all_of(std::begin(near), std::end(near), [&](Vec2 off) {
+                    return opaque_at(d, {at.x + off.x, at.y + off.y});
+                }))
+                continue;
+            // Whatever a fingertip there could find, out to its edge and a little beyond.
+            bool covered = false;
+            for (auto over = own + 1; over != pictures.end() && !covered; ++over)
+                for (float reach : {0.0f, r / 3, 2 * r / 3, r - 2, r})
+                    for (Vec2 dir : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1}})
+                        covered =
+                            covered || opaque_at(over->item, {at.x + dir.x * reach, at.y + dir.y * reach});
+            if (covered) continue;
+            best = at;
+            best_distance = distance;
+        }
+    return best;
+}
+
 Object* World::pointer_target(Vec2 position) const {
     Camera* cam = main_camera();
     return cam ? target_at(position, *cam) : nullptr;

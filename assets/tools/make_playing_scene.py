@@ -132,12 +132,12 @@ KITCHEN = Category("Kitchen", "kitchen", [
     Item("Fridge", h=3.3, at=(5.62, BACK)),
     Item("Stove", h=1.6, at=(3.45, BACK)),
     Item("Table", w=2.0, at=(1.2, FRONT)),
-    Item("Teapot", w=0.55, at=(-3.9, 0.45), shelf=True),
+    Item("Teapot", w=0.55, at=(-3.95, 1.95), shelf=True),
     Item("Fruit Bowl", w=0.66, at=(-2.0, 1.95), shelf=True),
     Item("Cake", w=0.55, at=(-3.0, 1.95), shelf=True),
-    Item("Toaster", w=0.62, at=(-1.9, 0.45), shelf=True),
+    Item("Toaster", w=0.62, at=(2.8, 0.5), shelf=True),
     Item("Cupboard", w=1.4, at=(5.62, 2.25), hangs=True),
-    Item("Microwave", w=0.9, at=(-2.9, 0.45), shelf=True),
+    Item("Microwave", w=0.9, at=(3.85, 0.5), shelf=True),
     Item("Cooking Pot", w=0.7, at=(-0.8, 0.45), shelf=True),
     Item("Cookie Jar", h=0.58, at=(-1.0, 1.95), shelf=True),
 ])
@@ -146,12 +146,12 @@ FURNITURE = Category("Furniture", "furniture", [
     Item("Bed", w=3.3, at=(0.2, BACK)),
     Item("Sofa", w=2.4, at=(-0.7, FRONT)),
     Item("Wardrobe", h=3.3, at=(-3.67, BACK)),
-    Item("Lamp", h=2.4, at=(-2.05, BACK)),
-    Item("Chair", h=1.5, at=(2.45, BACK)),
+    Item("Lamp", h=2.4, at=(-0.55, BACK)),
+    Item("Chair", h=1.5, at=(3.42, BACK)),
     Item("Nightstand", h=0.95, at=(3.2, FRONT)),
     Item("Pouf", w=0.85, at=(-2.7, FRONT)),
     Item("Armchair", w=1.3, at=(5.3, FRONT)),
-    Item("Dresser", w=1.2, at=(3.85, BACK)),
+    Item("Dresser", w=1.2, at=(5.2, BACK)),
     Item("Wall Shelf", w=1.5, at=(-5.6, 0.35), hangs=True),
     Item("Toy Box", w=1.15, at=(-3.9, FRONT)),
 ])
@@ -161,11 +161,11 @@ DECORATION = Category("Decoration", "decoration", [
     Item("Picture Frame", w=1.15, at=(-5.6, 1.75), hangs=True),
     Item("Teddy Bear", h=0.9, at=(-3.9, FRONT)),
     Item("Clock", w=0.78, at=(-2.6, 3.2), hangs=True),
-    Item("Rug", w=2.4, at=(3.5, -3.1), flat=True),
+    Item("Rug", w=2.4, at=(-2.6, -2.35), flat=True),
     Item("Balloons", h=1.5, at=(2.5, 3.3), hangs=True),
     Item("Vase", h=0.75, at=(-1.0, 0.9), shelf=True),
     Item("Bunting", w=3.0, at=(-1.6, 4.15), hangs=True),
-    Item("Fish Bowl", w=0.62, at=(0.3, 0.9), shelf=True),
+    Item("Fish Bowl", w=0.62, at=(0.4, 2.45), shelf=True),
     Item("Rocking Horse", w=1.15, at=(3.5, -2.6)),
     Item("Cushion", w=0.6, at=(-2.6, FRONT)),
 ])
@@ -180,22 +180,22 @@ WASHROOM = Category("Washroom", "washroom", [
     Item("Laundry Basket", w=0.85, at=(5.8, FRONT)),
     Item("Toilet", h=1.45, at=(-4.1, BACK)),
     Item("Washing Machine", w=1.35, at=(2.5, BACK)),
-    Item("Toothbrush Cup", h=0.55, at=(-1.4, 0.6), shelf=True),
-    Item("Soap", w=0.42, at=(-0.6, 0.6), shelf=True),
+    Item("Toothbrush Cup", h=0.55, at=(-0.45, 2.45), shelf=True),
+    Item("Soap", w=0.42, at=(-1.45, 2.75), shelf=True),
 ])
 
 CLASSROOM = Category("Classroom", "classroom", [
     Item("Blackboard", w=2.3, at=(0.6, 0.75), hangs=True),
-    Item("Desk", w=1.8, at=(0.6, BACK)),
+    Item("Desk", w=1.8, at=(-0.3, BACK)),
     Item("Globe", h=0.9, at=(2.6, FRONT)),
-    Item("Bookshelf", h=2.9, at=(-2.1, BACK)),
+    Item("Bookshelf", h=2.9, at=(1.5, BACK)),
     Item("Backpack", h=0.85, at=(4.0, FRONT)),
-    Item("Easel", h=1.9, at=(-4.0, BACK)),
-    Item("Crayons", h=0.55, at=(2.5, -0.6), shelf=True),
-    Item("Abacus", w=0.9, at=(3.5, -0.6), shelf=True),
+    Item("Easel", h=1.9, at=(-1.6, BACK)),
+    Item("Crayons", h=0.55, at=(2.0, 1.9), shelf=True),
+    Item("Abacus", w=0.9, at=(2.95, 1.9), shelf=True),
     Item("Blocks", w=0.8, at=(5.4, FRONT)),
-    Item("Lunch Box", w=0.65, at=(4.6, -0.6), shelf=True),
-    Item("Pencil Case", w=0.72, at=(5.6, -0.6), shelf=True),
+    Item("Lunch Box", w=0.65, at=(3.9, 1.9), shelf=True),
+    Item("Pencil Case", w=0.72, at=(4.75, 1.9), shelf=True),
 ])
 
 # The shelf a small thing sits on: a plank with two brackets, as wide as the thing and a little
@@ -843,6 +843,7 @@ def scene():
 # below the centre and at least 6.67 to each side; the bar covers everything below -3.2. The
 # items start inside it; a dragged item may go as far to the sides as the window shows.
 ROOM_AREA = ((-6.62, -3.15), (6.62, 4.95))
+LAYOUT_HALF_WIDTH = 6.67  # the tables' starting places are laid out for what a 4:3 window shows
 
 # Shared sources of the new sounds: name, clip, volume.
 ANSWER_SOUNDS = [("Pick Up", "pick_up", 0.6), ("Drop", "drop", 0.6), ("No", "no", 0.7),
@@ -897,6 +898,9 @@ def tap_reaction(reaction, glow_path=None):
 
 def answer_item(path, obj):
     component(obj, "Drag")["room_area"] = "Room Area"
+    # Laid out for a 4:3 window, the starting places spread over what a wider one shows.
+    obj["components"].append({"type": "spread_start", "room_area": "Room Area",
+                              "layout_half_width": LAYOUT_HALF_WIDTH})
     obj["components"].append({"type": "item_feedback", "pick_up_sound": audio("Pick Up"),
                               "drop_sound": audio("Drop"), "shadow_collection": FEEDBACK_COLLECTION,
                               "shadow_sprite": "shadow"})
@@ -956,6 +960,7 @@ def add_answers(objects):
         # behind her, where it could not be seen or taken: a thing let go there hops aside.
         doll["components"] += [box(w * 0.8, h * 0.95, center=(0, 0, 0.3)),
                                tap_reaction(DOLL_REACTION),
+                               {"type": "spread_start", "layout_half_width": LAYOUT_HALF_WIDTH},
                                {"type": "room_keep_out", "margin": 0, "resting_only": True}]
     touch_answers(objects)
     return objects
@@ -1061,26 +1066,30 @@ def window_room(width, height):
 
 
 FOUR_BY_THREE_ROOM = window_room(4, 3)
+SIXTEEN_BY_NINE_ROOM = window_room(16, 9)  # the scripts' default window, 1280 x 720
 
 
 # ---- a script that places one of every item ----
 
 def placing_order():
-    """Every item, those farther back first."""
-    by_name = {i.name: (cat, i) for cat in OBJECT_CATEGORIES for i in cat.items}
+    """Every item, in the order a child takes the categories and the strip's buttons."""
+    return [(cat, i) for cat in OBJECT_CATEGORIES for i in cat.items]
 
-    def depth(i):
-        return FLOOR_TOP if i.flat else i.at[1]
 
-    return sorted(by_name.values(), key=lambda ci: -depth(ci[1]))
+def answer_sound(item):
+    """The one sound a tap on a placed item plays: its own reaction, or the pick-up."""
+    reaction = REACTIONS.get(item.name)
+    return f"sounds/{REACTION_CLIPS[reaction.sound] if reaction else 'pick_up'}.wav"
 
 
 def every_item_script():
     lines = [
         "# args: --fixed-step 0.05",
         "# Generated by assets/tools/make_playing_scene.py from its tables; do not edit.",
-        "# One of every item placed at its starting place, those farther back first, each inside",
-        "# what a 4:3 window shows of the room, and a picture of the room.",
+        "# One of every item placed at its starting place, in the order a child takes the categories",
+        "# (kitchen, furniture, decoration, washroom, classroom), each inside what a 16:9 window shows",
+        "# of the room, and a picture of the room. Then every item tapped where it is drawn on top:",
+        "# the tap takes that item, and plays its one answer (its reaction, or the pick-up) alone.",
         "# assets/tools/room_screenshots.sh runs it at several sizes.",
         "wait 3.1", "click Play", "frames 1", "click Dolls/Doll 2", "frames 3", "wait 2.1",
         "expect scene playing scene",
@@ -1105,8 +1114,16 @@ def every_item_script():
         row = button_row_path(cat.name)
         lines += [f"click {row}/{cat.name} Item {k}", "wait 0.3",
                   f"expect active {cat.name} Items/{item.name} true",
-                  f"expect inside {cat.name} Items/{item.name} {FOUR_BY_THREE_ROOM}"]
-    lines += ["click Grid Home", "wait 0.5", "screenshot room.png"]
+                  f"expect inside {cat.name} Items/{item.name} {SIXTEEN_BY_NINE_ROOM}"]
+    lines += ["click Grid Home", "wait 0.5", "screenshot room.png", "",
+              "# every item tapped where it is drawn on top, the last placed first: one sound each (a",
+              "# tap picks an item up, and the one last picked up is drawn on top of its layer)"]
+    clips = sorted({answer_sound(i) for _, i in placing_order()} | {"sounds/drop.wav"})
+    for cat, item in reversed(placing_order()):
+        own = answer_sound(item)
+        lines += [f"tap-drawn {cat.name} Items/{item.name}", "wait 0.6", f"expect sound {own} 1"]
+        lines += [f"expect sound {c} 0" for c in clips if c != own]
+    lines += ["screenshot tapped.png"]
     return "\n".join(lines) + "\n"
 
 
@@ -1117,7 +1134,7 @@ def every_category_script():
         "# args: --fixed-step 0.05",
         "# Generated by assets/tools/make_playing_scene.py from its tables; do not edit.",
         "# Each category placed in full, every item as often as its cap allows (three at most),",
-        "# all inside what a 4:3 window shows of the room, and a picture of the room; Reset clears",
+        "# all inside what a 16:9 window shows of the room, and a picture of the room; Reset clears",
         "# it before the next category.",
         "# assets/tools/room_screenshots.sh runs it at several sizes.",
         "wait 3.1", "click Play", "frames 1", "click Dolls/Doll 2", "frames 3", "wait 2.1",
@@ -1132,7 +1149,7 @@ def every_category_script():
                 lines += ["click Next Arrow", "wait 0.8"]
             lines += [f"click {row}/{cat.name} Item {k}", "wait 0.2"] * min(cat.cap, 3)
         shot = cat.name.lower().replace(" ", "_")
-        lines += ["click Grid Home", "wait 0.5", f"expect inside {cat.name} Items {FOUR_BY_THREE_ROOM}",
+        lines += ["click Grid Home", "wait 0.5", f"expect inside {cat.name} Items {SIXTEEN_BY_NINE_ROOM}",
                   f"screenshot {shot}.png", "click Reset", "wait 2.2",
                   "expect scene playing scene"]
     return "\n".join(lines) + "\n"
@@ -1181,13 +1198,10 @@ def bed_drags():
     return lines
 
 
-def tap_where_drawn(item):
-    """A tap on the middle of an item's picture at its starting place, as a child aims: its
-    collider reaches well above a small item, over whatever stands behind it."""
-    per_unit = WALK_SIZE[1] / 10
-    x = WALK_SIZE[0] / 2 + item.centre[0] * per_unit
-    y = WALK_SIZE[1] / 2 - item.centre[1] * per_unit
-    return [f"mouse-down {x:.0f} {y:.0f}", "frames 1", "mouse-up"]
+def tap_where_drawn(cat, item):
+    """A tap on the item where its picture is drawn on top, nearest its middle, as a child aims:
+    its collider reaches well above a small item, over whatever stands behind it."""
+    return [f"tap-drawn {cat} Items/{item.name}"]
 
 
 def room_walk_script():
@@ -1226,7 +1240,7 @@ def room_walk_script():
             if name in REACTIONS:
                 item = next(i for c in OBJECT_CATEGORIES if c.name == cat for i in c.items
                             if i.name == name)
-                lines += tap_where_drawn(item) + ["wait 0.8",
+                lines += tap_where_drawn(cat, item) + ["wait 0.8",
                           f"expect sound sounds/{REACTION_CLIPS[REACTIONS[name].sound]}.wav"]
         lines += ["click Back Arrow", "wait 0.8", "expect sound sounds/pop.wav"]
         if cat == "Furniture":

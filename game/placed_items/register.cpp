@@ -18,6 +18,7 @@ void register_types(engine::Registry& registry) {
     registry.add<item_layer_order_top>("item_layer_order_top");
     registry.add<room_area>("room_area");
     registry.add<room_keep_out>("room_keep_out");
+    registry.add<spread_start>("spread_start");
     registry.add<item_feedback>("item_feedback");
     registry.add<item_button_feedback>("item_button_feedback");
     registry.add<tap_reaction>("tap_reaction");

@@ -141,4 +141,22 @@ engine::Vec3 room_area::inside(const engine::Object& object, engine::Vec3 at, bo
     return {at.x + dx, at.y + dy, at.z};
 }
 
+void spread_start::describe(engine::ComponentInfo<spread_start>& info) {
+    info.field("room_area", &spread_start::room)
+        .field("layout_half_width", &spread_start::layout_half_width)
+        .field("spread", &spread_start::spread);
+}
+
+void spread_start::on_enable() {
+    if (spread) return;
+    const engine::Camera* camera = world().main_camera();
+    if (!camera || layout_half_width <= 0) return;
+    spread = true;
+    const float centre = camera->object().world_position().x;
+    const float k = std::max(1.0f, camera->half_extent().x / layout_half_width);
+    engine::Vec3 at = object().world_position();
+    at.x = centre + (at.x - centre) * k;
+    object().set_world_position(room ? room->inside(object(), at, true) : at);
+}
+
 } // namespace game::placed_items

@@ -62,4 +62,22 @@ class room_keep_out : public engine::Component {
     bool resting_only = false;
 };
 
+// A starting place laid out for the narrowest window (`layout_half_width` world units to each side
+// of the view's centre: a 4:3 one), spread over the room that a wider window shows, so that a
+// category placed whole fills the wall and the floor of a 21:9 room too. The first time the object
+// is shown its x is moved away from the view's centre by as much as the view is wider; with a
+// `room_area` it is then kept inside the room and clear of its keep-outs (the controls, the doll).
+class spread_start : public engine::Component {
+  public:
+    static void describe(engine::ComponentInfo<spread_start>& info);
+
+    room_area* room = nullptr;       // "room_area": none: spread only
+    float layout_half_width = 6.67f; // "layout_half_width": world units
+    // "spread": set once the object has taken its place; a copy takes it from its original, so
+    // it stays where it is made.
+    bool spread = false;
+
+    void on_enable() override;
+};
+
 } // namespace game::placed_items

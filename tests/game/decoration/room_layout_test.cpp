@@ -1,9 +1,9 @@
 // The room as the child sees it with a whole category placed: every item of the category pressed
 // as often as its cap allows (three at most), then the frame the game draws is read back. Every
-// item must be mostly visible, stand where things stand, and lie inside what a 4:3 window shows
-// above the bar; the doll stays uncovered. The bounds come from the running game (the camera, the
-// floor and the bar as drawn) and the few things that hang on a wall are this test's own list,
-// so a wrong starting place in the scene's tables cannot pass by being copied here.
+// item must be mostly visible, stand where things stand, and lie inside what the window shows
+// above the bar, spread over its whole width; the doll stays uncovered. The bounds come from the running game
+// (the camera, the floor and the bar as drawn) and the few things that hang on a wall are this test's own
+// list, so a wrong starting place in the scene's tables cannot pass by being copied here.
 #include "../../support/test_world.h"
 #include "engine/camera.h"
 #include "engine/object.h"
@@ -101,9 +101,11 @@ TEST_P(RoomLayout, EveryCategoryPlacedInFullShowsEveryItemStandingAndTheDollFree
         const Camera& camera = *t.object("Main Camera").get<Camera>();
         const Rect floor = picture(t.object("Room/Floor"));
         const float bar_top = picture(t.object("Bar")).top;
-        // What a 4:3 window shows: the camera's height, and as much to each side as 4:3 gives.
+        // What this window shows: the camera's height, and as much to each side as its shape gives.
         const Vec3 eye = t.object("Main Camera").world_position();
-        const float half_h = camera.size, half_w = std::max(camera.min_half_width, camera.size * 4 / 3);
+        const Vec2 shape = GetParam();
+        const float half_h = camera.size,
+                    half_w = std::max(camera.min_half_width, camera.size * shape.x / shape.y);
         const Rect room{eye.x - half_w, bar_top, eye.x + half_w, eye.y + half_h};
 
         std::vector<DrawItem> drawn = t.world.draw_list();
@@ -131,7 +133,7 @@ TEST_P(RoomLayout, EveryCategoryPlacedInFullShowsEveryItemStandingAndTheDollFree
             EXPECT_GE(uncovered(r, over), mostly) << name << " is mostly hidden";
             EXPECT_TRUE(r.left >= room.left - touch && r.right <= room.right + touch &&
                         r.bottom >= room.bottom - touch && r.top <= room.top + touch)
-                << name << " starts outside what a 4:3 window shows of the room";
+                << name << " starts outside what the window shows of the room";
 
             // What it stands on: the floor, the wall it hangs on, or a shelf drawn with it (its
             // picture is then one of the pictures of things on their shelves), which hangs.
@@ -147,6 +149,21 @@ TEST_P(RoomLayout, EveryCategoryPlacedInFullShowsEveryItemStandingAndTheDollFree
             }
         }
         EXPECT_EQ(seen.size(), 11u);
+
+        // The width is used: the category (and the doll, in her corner) reaches into the outer sixth
+        // of the room on both sides.
+        float leftmost = room.right, rightmost = room.left;
+        std::vector<const Object*> shown(items.children().begin(), items.children().end());
+        for (const Object* doll : t.object("Dolls").children())
+            shown.push_back(doll);
+        for (const Object* item : shown)
+            if (item->active_self()) {
+                leftmost = std::min(leftmost, picture(*item).left);
+                rightmost = std::max(rightmost, picture(*item).right);
+            }
+        const float sixth = (room.right - room.left) / 6;
+        EXPECT_LT(leftmost, room.left + sixth) << "bare wall on the left";
+        EXPECT_GT(rightmost, room.right - sixth) << "bare wall on the right";
 
         // The doll is drawn under the items: none may cover her.
         std::vector<Rect> item_rects;
@@ -240,7 +257,8 @@ TEST(RoomLayers, TheToysStayWhereTheyAreDropped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RoomLayout,
-                         ::testing::Values(Vec2{1280, 720}, Vec2{1024, 768}, Vec2{2560, 1080}),
+                         ::testing::Values(Vec2{1280, 720}, Vec2{1024, 768}, Vec2{2560, 1080},
+                                           Vec2{2400, 1080}),
                          [](const auto& shape) {
                              return std::to_string(int(shape.param.x)) + "x" +
                                     std::to_string(int(shape.param.y));
