@@ -1,10 +1,12 @@
 #include "app/options.h"
 
 #include "app/number.h"
+#include "engine/quoted.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 namespace app {
@@ -20,9 +22,9 @@ bool size(const std::string& s, int& w, int& h) {
     if (x == std::string::npos) return false;
     auto whole = [](const std::string& t, int& out) {
         auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
-        return ec == std::errc() && end == t.data() + t.size() && out >= 64 && out <= 16384;
+        return ec == std::errc() && end == t.data() + t.size();
     };
-    return whole(s.substr(0, x), w) && whole(s.substr(x + 1), h);
+    return whole(s.substr(0, x), w) && whole(s.substr(x + 1), h) && window_size_ok(w, h);
 }
 
 // "L,T,R,B": four numbers of pixels.
@@ -78,6 +80,15 @@ std::string nearest_option(const std::string& arg) {
 
 } // namespace
 
+bool window_size_ok(double width, double height) {
+    return width >= min_window_side && height >= min_window_side && width <= max_window_side &&
+           height <= max_window_side && width * height <= max_window_pixels && width == std::floor(width) &&
+           height == std::floor(height);
+}
+
+const std::string window_size_rule = "(" + std::to_string(min_window_side) + " to " +
+                                     std::to_string(max_window_side) + " a side, 7680x4320 pixels at most)";
+
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -114,24 +125,26 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             double step = 0;
             // A step too small to move the clock on would make every wait endless.
             if (!positive_number(v, step) || step < 1e-4 || step > 1) {
-                error = "--fixed-step needs seconds from 0.0001 to 1, got \"" + v + "\"";
+                error = "--fixed-step needs seconds from 0.0001 to 1, got " + engine::quoted_name(v);
                 return std::nullopt;
             }
             o.fixed_step = step;
         } else if (a == "--size") {
             if (!value(v)) return std::nullopt;
             if (!size(v, o.width, o.height)) {
-                error = "--size needs WIDTHxHEIGHT in pixels (64 to 16384 each), got \"" + v + "\"";
+                error = "--size needs WIDTHxHEIGHT in pixels " + window_size_rule + ", got " +
+                        engine::quoted_name(v);
                 return std::nullopt;
             }
         } else if (a == "--insets") {
             if (!value(v)) return std::nullopt;
             if (!insets(v, o.insets)) {
-                error = "--insets needs LEFT,TOP,RIGHT,BOTTOM in pixels (0 to 16384 each), got \"" + v + "\"";
+                error = "--insets needs LEFT,TOP,RIGHT,BOTTOM in pixels (0 to 16384 each), got " +
+                        engine::quoted_name(v);
                 return std::nullopt;
             }
         } else {
-            error = "unknown option \"" + a + "\"";
+            error = "unknown option " + engine::quoted_name(a);
             if (std::string near = nearest_option(a); !near.empty()) error += " (did you mean " + near + "?)";
             return std::nullopt;
         }

@@ -23,7 +23,22 @@ struct Options {
     // Pixels at the window's edges hidden by a notch or home indicator: left, top, right, bottom.
     std::array<float, 4> insets{};
     bool help = false;
+    // Not a command-line option: the browser's start, spread over frames so the page answers
+    // input meanwhile (app/web_main.cpp). The renderer opens in a frame of its own before the
+    // first, and the scenes after the first are built and checked one a frame after it.
+    bool spread_start = false;
 };
+
+// A window is 64 pixels a side at least, and no larger than an 8K display (7680x4320, either way
+// up) in pixels, each side within what every renderer's textures hold: a larger one costs
+// gigabytes for its frames and is shown by no screen.
+inline constexpr int min_window_side = 64;
+inline constexpr int max_window_side = 8192;
+inline constexpr double max_window_pixels = 7680.0 * 4320.0;
+// Whether a window of this many pixels is allowed (whole numbers within the bounds above).
+bool window_size_ok(double width, double height);
+// The bounds in words, for messages: "(64 to 8192 a side, 7680x4320 pixels at most)".
+extern const std::string window_size_rule;
 
 // Parses the arguments after the program name; nullopt with `error` set for a bad command line.
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);

@@ -2,7 +2,10 @@
 
 #include "app/build_list.h"
 #include "app/frame_stats.h"
+#include "app/output_file.h"
+#include "app/window_identity.h"
 #include "engine/assets.h"
+#include "engine/quoted.h"
 #include "game/platform/registration.h"
 
 #include <algorithm>
@@ -92,10 +95,12 @@ class FrameTimer {
         double peak_mb = static_cast<double>(usage.ru_maxrss) / 1024; // ru_maxrss is in KiB
         char peak[64];
         std::snprintf(peak, sizeof peak, "peak memory: %.1f MB\n", peak_mb);
-        std::cout << stats_.report() << peak << std::flush;
+        std::cout << stats_.report() << "frames drawn: " << backend_.frames_shown() << "\n"
+                  << peak << std::flush;
         if (!trace) return;
         engine::Json summary = stats_.summary();
         summary["peak_memory_mb"] = peak_mb;
+        summary["frames_drawn"] = backend_.frames_shown();
         trace->stats(summary);
     }
 
@@ -113,7 +118,8 @@ class SdlHost : public ScriptHost {
     SdlHost(engine::SdlBackend& backend, FrameTimer& timer) : backend_(backend), timer_(timer) {}
     void inject(const engine::InputEvent& e) override { backend_.inject(e); }
     bool screenshot(const std::string& file, std::string& error) override {
-        return backend_.screenshot(file, error);
+        error = output_problem(file);
+        return error.empty() && backend_.screenshot(file, error);
     }
     bool resize(int width, int height, std::string& error) override {
         return backend_.resize(width, height, error);
@@ -146,7 +152,7 @@ bool Program::read_script(std::string& error) {
     std::optional<std::string> text;
     if (fs::is_regular_file(options_.script, ec)) text = engine::read_file(options_.script);
     if (!text) {
-        error = "cannot read script \"" + options_.script + "\"" +
+        error = "cannot read script " + engine::quoted_name(options_.script) +
                 (fs::is_directory(options_.script, ec) ? ": it is a folder, not a file" : "");
         return false;
     }
@@ -168,8 +174,15 @@ bool Program::find_assets_folder(std::string& error) {
     } else
         assets_ = options_.assets;
     std::error_code ec;
-    // A folder or a list that links to itself reads as none (ELOOP sets ec, never throws).
-    if (!fs::is_regular_file(assets_ / "scenes/build.json", ec)) {
+    // A folder or a list that links to itself reads as none (ELOOP sets ec, never throws); one
+    // without the rights to read it is said as such.
+    fs::file_status list = fs::status(assets_ / "scenes/build.json", ec);
+    if (list.type() == fs::file_type::none && ec != std::errc::too_many_symbolic_link_levels) {
+        error = "cannot read the assets folder " + engine::quoted_name(assets_.string()) +
+                ": scenes/build.json: " + ec.message();
+        return false;
+    }
+    if (!fs::is_regular_file(list)) {
         error = "no scenes/build.json in the assets folder \"" + assets_.string() +
                 "\" (set it with --assets DIR)";
         return false;
@@ -178,17 +191,14 @@ bool Program::find_assets_folder(std::string& error) {
 }
 
 bool Program::open_outputs(std::string& error) {
-    if (!options_.trace.empty()) {
-        trace_file_.open(options_.trace);
-        if (!trace_file_) {
-            error = "cannot write trace file \"" + options_.trace + "\"";
-            return false;
-        }
-    }
-    if (!options_.log.empty()) {
-        log_file_.open(options_.log);
-        if (!log_file_) {
-            error = "cannot write log file \"" + options_.log + "\"";
+    for (auto [file, name, what] :
+         {std::tuple{&trace_file_, &options_.trace, "trace"}, std::tuple{&log_file_, &options_.log, "log"}}) {
+        if (name->empty()) continue;
+        std::string why = output_problem(*name);
+        if (why.empty()) file->open(*name);
+        if (!why.empty() || !*file) {
+            error = std::string("cannot write ") + what + " file " + engine::quoted_name(*name) +
+                    (why.empty() ? "" : ": " + why);
             return false;
         }
     }
@@ -202,6 +212,8 @@ bool Program::open_backend(std::string& error) {
         so.width = options_.width;
         so.height = options_.height;
         so.assets = assets_.string();
+        so.window_class = app::window_class;
+        so.window_icon_svg = app::window_icon_svg;
         backend_ = std::make_unique<engine::SdlBackend>(so);
         const auto& in = options_.insets;
         backend_->set_insets({in[0], in[1], in[2], in[3]});
@@ -230,20 +242,33 @@ void Program::make_world() {
 bool Program::load_first_scene(std::string& error) {
     engine::World& world = *world_;
     try {
-        load_build(world, assets_);
-        std::string first = options_.scene.empty() ? world.first_scene() : options_.scene;
-        if (!world.has_scene(first)) {
+        std::vector<ListedScene> listed = read_build_list(assets_);
+        std::string first = options_.scene.empty() ? listed.front().name : options_.scene;
+        auto named = [&](const ListedScene& s) { return s.name == first; };
+        if (std::none_of(listed.begin(), listed.end(), named)) {
             std::string known;
-            for (const std::string& name : world.scene_names())
-                known += (known.empty() ? "" : ", ") + name;
+            for (const ListedScene& s : listed)
+                known += (known.empty() ? "" : ", ") + s.name;
             error = "no scene \"" + first + "\" in " + (assets_ / "scenes/build.json").string() +
                     "; known: " + known;
             return false;
         }
+        if (options_.spread_start) {
+            // The first scene now, the others a frame each once it is on screen.
+            add_listed_scene(world, assets_, *std::find_if(listed.begin(), listed.end(), named));
+            std::erase_if(listed, named);
+            later_ = std::move(listed);
+        } else {
+            for (const ListedScene& s : listed)
+                add_listed_scene(world, assets_, s);
+        }
         world.load_scene(first);
         // The first scene's pictures are made on the workers while the graphics driver starts.
         world.prefetch_scene(first, true);
-        backend_->open_renderer();
+        if (!options_.spread_start) {
+            backend_->open_renderer();
+            renderer_open_ = true;
+        }
     } catch (const std::runtime_error& e) { // bad data, or no renderer
         error = e.what();
         return false;
@@ -281,15 +306,36 @@ int Program::finish(int status) {
         if (!file->is_open()) continue;
         file->close();
         if (file->fail()) {
-            std::cerr << "dollroom: could not write " << what << " file \"" << printable(*name) << "\"\n";
+            std::cerr << "dollroom: could not write " << what << " file "
+                      << printable(engine::quoted_name(*name)) << "\n";
             status = 2;
         }
     }
     return status;
 }
 
+bool Program::start_step() {
+    try {
+        if (!renderer_open_) {
+            backend_->open_renderer();
+            renderer_open_ = true;
+        } else if (!later_.empty()) {
+            ListedScene next = later_.front();
+            later_.erase(later_.begin());
+            add_listed_scene(*world_, assets_, next);
+            world_->prefetch_scene(next.name, false);
+        }
+    } catch (const std::runtime_error& e) { // bad data, or no renderer
+        failure_ = e.what();
+        later_.clear();
+        return false;
+    }
+    return true;
+}
+
 bool Program::frame() {
-    if (world_->quit_requested()) return false;
+    if (world_->quit_requested() || !failure_.empty()) return false;
+    if (!renderer_open_) return start_step(); // a frame of its own, nothing drawn
     if (world_->paused()) {
         // No frame, but the system's events still come in: the one that brings the app back, or
         // the window closing. Input meanwhile is dropped.
@@ -305,7 +351,7 @@ bool Program::frame() {
         last_ = now;
         timer_->frame(0, 0);
         backend_->between_frames();
-        return !world_->quit_requested();
+        return (later_.empty() || start_step()) && !world_->quit_requested();
     }
     double real = std::chrono::duration<double>(now - *last_).count();
     last_ = now;
@@ -318,13 +364,14 @@ bool Program::frame() {
     else
         timer_->frame(std::min(real, 0.1 + allowed), real);
     backend_->between_frames();
-    return !world_->quit_requested();
+    return (later_.empty() || start_step()) && !world_->quit_requested();
 }
 
 double Program::may_wait() {
     constexpr double forever = std::numeric_limits<double>::infinity();
-    if (world_->quit_requested()) return 0;
+    if (world_->quit_requested() || !failure_.empty()) return 0;
     if (world_->paused()) return forever;
+    if (!renderer_open_ || !later_.empty()) return 0; // a spread start goes on at once
     double idle = world_->idle_for();
     // A fixed step counts frames, not seconds: only a wait for input alone is safe.
     if (options_.fixed_step && idle < forever) idle = 0;

@@ -6,6 +6,7 @@
 // background): sounds stop where they are, and no game or real time passes until resume().
 #pragma once
 
+#include "app/build_list.h"
 #include "app/options.h"
 #include "app/script.h"
 #include "app/trace.h"
@@ -17,6 +18,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace app {
 
@@ -56,6 +59,11 @@ class Program {
     void pause();
     void resume();
     bool paused() const { return world_->paused(); }
+    // A spread start (Options::spread_start): whether the next frame is still one of its steps
+    // (nothing drawn yet), and what stopped it after start() returned (bad data in a later
+    // scene, no renderer), for the player as start()'s `error` is; empty while none.
+    bool starting() const { return !renderer_open_; }
+    const std::string& failure() const { return failure_; }
 
     bool scripted() const { return !options_.script.empty(); }
     engine::World& world() { return *world_; }
@@ -74,12 +82,17 @@ class Program {
     bool open_backend(std::string& error);       // SDL: window, sound, input
     void make_world();                           // registry, assets, world, its listeners, the timer
     bool load_first_scene(std::string& error);   // every scene built and checked, the first loaded
+    // The rest of a spread start, a step a frame; false once a step failed (see failure()).
+    bool start_step();
     // The step of a scripted frame: --fixed-step, else default_script_step.
     double script_step() const { return options_.fixed_step.value_or(default_script_step); }
 
     Options options_;
     std::string script_; // checked whole at start, parsed again line by line as it runs
     std::filesystem::path assets_;
+    std::vector<ListedScene> later_; // a spread start's scenes still to build
+    bool renderer_open_ = false;
+    std::string failure_;
     std::ofstream trace_file_, log_file_;
     std::unique_ptr<engine::SdlBackend> backend_;
     engine::Registry registry_;

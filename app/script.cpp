@@ -1,8 +1,11 @@
 #include "app/script.h"
 
 #include "app/number.h"
+#include "app/options.h"
+#include "app/output_file.h"
 
 #include "engine/camera.h"
+#include "engine/quoted.h"
 #include "engine/sprite.h"
 
 #include <algorithm>
@@ -95,7 +98,7 @@ std::string strip_comment(std::string_view line) {
 }
 
 std::string in_quotes(std::string_view s) {
-    return "\"" + printable(s) + "\"";
+    return printable(engine::quoted_name(s));
 }
 
 std::string num(double v) {
@@ -249,12 +252,12 @@ struct Row {
     Check check = nullptr;           // the check of an expect row (sound is the runner's own)
 };
 
-using R = ScriptRunner::Steps;
-
-// Commands run by ScriptRunner::Steps, in the order of the table in docs/script-format.md.
+// A command: its row and the step of ScriptRunner::Steps that runs it.
 struct CommandRow : Row {
     void (*run)(ScriptRunner&, const Command&) = nullptr;
 };
+
+using R = ScriptRunner::Steps;
 
 } // namespace
 
@@ -347,6 +350,10 @@ struct ScriptRunner::Steps {
             r.fail(c, "could not resize the window: " + error);
     }
     static void dump(ScriptRunner& r, const Command& c) {
+        if (std::string why = output_problem(c.path); !why.empty()) {
+            r.fail(c, "could not write " + in_quotes(c.path) + ": " + why);
+            return;
+        }
         std::ofstream out(c.path);
         if (out) out << r.world_.dump().dump(2) << "\n";
         if (!out) r.fail(c, "could not write " + in_quotes(c.path));
@@ -369,7 +376,8 @@ CommandRow command(std::string_view word, Kind kind, Shape shape, std::string_vi
     return row;
 }
 
-const CommandRow commands[] = {
+// The commands, in the order of the table in docs/script-format.md.
+const CommandRow command_rows[] = {
     command("wait", Kind::wait, Shape::seconds, "", "`wait SECONDS`",
             "runs whole frames until at least SECONDS of game time have passed, at least one frame; SECONDS "
             "from 0 to 3600, and no more than 1000000 frames at the run's step",
@@ -406,9 +414,10 @@ const CommandRow commands[] = {
     command("screenshot", Kind::screenshot, Shape::png_file, "a FILE.png", "`screenshot FILE.png`",
             "writes the picture of the last frame", R::screenshot),
     command(
-        "resize", Kind::resize, Shape::size, "WIDTHxHEIGHT in pixels (64 to 16384 each)", "`resize WxH`",
+        "resize", Kind::resize, Shape::size,
+        "WIDTHxHEIGHT in pixels (64 to 8192 a side, 7680x4320 pixels at most)", "`resize WxH`",
         "gives the window a new size in window pixels (the device turned, the window dragged larger), seen "
-        "from the next frame on",
+        "from the next frame on; 64 to 8192 a side, 7680x4320 pixels at most",
         R::resize),
     command("dump", Kind::dump, Shape::file, "a FILE.json", "`dump FILE.json`",
             "writes the live scene (`World::dump`: objects, transforms, components and their fields, sprites "
@@ -426,7 +435,7 @@ Row expect_check(std::string_view word, Kind kind, Shape shape, std::string_view
 }
 
 // The checks of `expect`, in the order of the table in docs/script-format.md.
-const Row checks[] = {
+const Row check_rows[] = {
     expect_check("scene", Kind::expect_scene, Shape::text, "a text to compare", "`expect scene NAME`",
                  "the running scene is NAME", check_scene),
     expect_check("active", Kind::expect_active, Shape::path_flag, "an object path and true or false",
@@ -465,8 +474,11 @@ const Row checks[] = {
 // "scene, active, ... or inside": the checks `expect` knows.
 std::string check_words() {
     std::string out;
-    for (std::size_t i = 0; i < std::size(checks); ++i)
-        out += (i == 0 ? "" : i + 1 == std::size(checks) ? " or " : ", ") + std::string(checks[i].word);
+    for (std::size_t i = 0; i < std::size(check_rows); ++i)
+        out += (i == 0                           ? ""
+                : i + 1 == std::size(check_rows) ? " or "
+                                                 : ", ") +
+               std::string(check_rows[i].word);
     return out;
 }
 
@@ -534,14 +546,14 @@ std::string parse_arguments(const Row& row, const std::string& word, std::string
         auto x = rest.find('x');
         double w = 0, h = 0;
         if (x == std::string_view::npos || !number(rest.substr(0, x), w) || !number(rest.substr(x + 1), h) ||
-            w != std::floor(w) || h != std::floor(h) || w < 64 || h < 64 || w > 16384 || h > 16384)
+            !window_size_ok(w, h))
             return needs;
         c.values = {w, h};
         return "";
     }
     case Shape::check: {
         auto [what, body] = split_first(rest);
-        for (const Row& check : checks)
+        for (const Row& check : check_rows)
             if (check.word == what)
                 return parse_arguments(check, word + " " + std::string(what), body, step, c);
         return "unknown check " + in_quotes(what) + " (expect " + check_words() + ")";
@@ -588,13 +600,13 @@ std::string parse_arguments(const Row& row, const std::string& word, std::string
 // Parses one non-empty line into c; returns why it is malformed, or an empty string.
 std::string parse_line(std::string_view line, double step, Command& c) {
     auto [word, rest] = split_first(line);
-    for (const CommandRow& row : commands)
+    for (const CommandRow& row : command_rows)
         if (row.word == word) return parse_arguments(row, std::string(word), rest, step, c);
     return "unknown command " + in_quotes(word);
 }
 
 const Row* check_row(Kind kind) {
-    for (const Row& row : checks)
+    for (const Row& row : check_rows)
         if (row.kind == kind) return &row;
     return nullptr;
 }
@@ -602,7 +614,7 @@ const Row* check_row(Kind kind) {
 // The row that runs a command of this kind: "expect" for every check.
 const CommandRow& command_row(Kind kind) {
     const bool is_check = check_row(kind) != nullptr;
-    for (const CommandRow& row : commands)
+    for (const CommandRow& row : command_rows)
         if (is_check ? row.shape == Shape::check : row.kind == kind) return row;
     throw std::logic_error("a command kind without a row");
 }
@@ -736,12 +748,12 @@ std::optional<std::string> check(const Command& c, const engine::World& world) {
 
 std::vector<std::pair<std::string_view, std::string_view>> command_reference() {
     std::vector<std::pair<std::string_view, std::string_view>> rows;
-    for (const CommandRow& row : commands) {
+    for (const CommandRow& row : command_rows) {
         if (row.shape != Shape::check) {
             rows.emplace_back(row.usage, row.description);
             continue;
         }
-        for (const Row& check : checks)
+        for (const Row& check : check_rows)
             rows.emplace_back(check.usage, check.description);
     }
     return rows;
@@ -776,8 +788,8 @@ std::optional<std::string> ScriptRunner::check_sound(const Command& c) {
            std::to_string(n);
 }
 
-int ScriptRunner::run(const std::vector<Command>& commands) {
-    for (const Command& c : commands) {
+int ScriptRunner::run(const std::vector<Command>& script) {
+    for (const Command& c : script) {
         if (stopped_ || world_.quit_requested()) break;
         run_one(c);
     }
@@ -800,7 +812,7 @@ void ScriptRunner::frame() {
 
 void ScriptRunner::fail(const Command& c, const std::string& why) {
     ++failures_;
-    report_ << script_name_ << ":" << c.line << ": " << printable(c.text) << ": " << why << "\n";
+    report_ << script_name_ << ":" << c.line << ": " << printable(engine::cut(c.text)) << ": " << why << "\n";
 }
 
 std::optional<engine::Vec2> ScriptRunner::target(const Command& c) {

@@ -53,11 +53,17 @@ void wake() {
 }
 
 void frame(void*) {
+    bool opening = program->starting();
     if (!program->frame()) {
         emscripten_cancel_main_loop();
+        // Bad data in a scene built after the first, or no renderer: said as a failed start is.
+        if (!program->failure().empty()) {
+            std::cerr << "dollroom: " << program->failure() << "\n";
+            page_start_failed(program->failure().c_str());
+        }
         return;
     }
-    if (!drawn) {
+    if (!drawn && !opening) {
         drawn = true;
         page_first_frame();
     }
@@ -126,6 +132,7 @@ int main() {
         options.height = static_cast<int>(std::lround(h));
     }
     options.assets = "/assets";
+    options.spread_start = true;
     std::string error;
     program = app::Program::start(options, error);
     if (!program) {

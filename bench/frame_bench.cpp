@@ -23,6 +23,7 @@ struct Spinner : Component {
     }
 };
 
+// n objects and the camera: a scene holds at most 10,000 objects, so the largest is 9,999 and it.
 Json scene_of(int n) {
     Json objects = Json::array();
     objects.push_back({{"name", "Main Camera"},
@@ -64,7 +65,7 @@ void BM_FrameUpdate(benchmark::State& state) {
         b.world.frame(1.0 / 60);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_FrameUpdate)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
+BENCHMARK(BM_FrameUpdate)->Arg(100)->Arg(1000)->Arg(9999)->Complexity(benchmark::oN);
 
 // A whole frame drawn by the headless SDL backend (offscreen video, software renderer).
 void BM_FrameHeadlessRender(benchmark::State& state) {
@@ -79,7 +80,7 @@ void BM_FrameHeadlessRender(benchmark::State& state) {
 BENCHMARK(BM_FrameHeadlessRender)
     ->Arg(100)
     ->Arg(1000)
-    ->Arg(10000)
+    ->Arg(9999)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -89,7 +90,7 @@ void BM_DrawList(benchmark::State& state) {
         benchmark::DoNotOptimize(b.world.draw_list());
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_DrawList)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_DrawList)->Arg(100)->Arg(1000)->Arg(9999)->Complexity(benchmark::oNLogN);
 
 void BM_LoadGameScene(benchmark::State& state, const char* file) {
     NullBackend backend;

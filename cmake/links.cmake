@@ -37,3 +37,15 @@ foreach(setting ${checked})
       "got \"${${setting}}\". Set it with -D${setting}=https://...")
   endif()
 endforeach()
+# Who answers for the desktop packages, and the game's home page: the Debian package's Maintainer
+# and Homepage, the AppStream metadata's home page.
+set(DOLLROOM_MAINTAINER "Doll Room Studio <games@dollroom.example.com>"
+  CACHE STRING "The packages' maintainer, as Name <address>")
+set(DOLLROOM_HOMEPAGE_URL "${DOLLROOM_SITE_URL}" CACHE STRING "The game's home page")
+if(NOT DOLLROOM_MAINTAINER MATCHES "^[^<>@\"]+ <[^ \"'<>&@]+@[^ \"'<>&@]+>$")
+  message(FATAL_ERROR "DOLLROOM_MAINTAINER must be a name and an e-mail address, as "
+    "\"Name <name@example.com>\"; got \"${DOLLROOM_MAINTAINER}\"")
+endif()
+if(NOT DOLLROOM_HOMEPAGE_URL MATCHES "^https://[^ \"<>&\\\\]+$")
+  message(FATAL_ERROR "DOLLROOM_HOMEPAGE_URL must be an https:// address; got \"${DOLLROOM_HOMEPAGE_URL}\"")
+endif()

@@ -1,6 +1,9 @@
 #include "engine/assets.h"
 
+#include "engine/quoted.h"
+
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <limits>
 
@@ -8,9 +11,11 @@ namespace engine {
 
 std::string file_problem(const std::filesystem::path& root, const std::string& relative) {
     namespace fs = std::filesystem;
-    const std::string quoted = "\"" + relative + "\"";
+    const std::string quoted = engine::quoted_name(relative);
     fs::path p(relative);
     if (relative.empty()) return "an empty path names no file";
+    // The file calls would stop at it, and check or load a file other than the one named.
+    if (relative.find('\0') != std::string::npos) return "a path may not hold a NUL byte";
     if (p.has_root_path())
         return quoted + " is outside the assets folder (paths in data are relative to it, not absolute)";
     fs::path normal = p.lexically_normal();
@@ -19,9 +24,13 @@ std::string file_problem(const std::filesystem::path& root, const std::string& r
     fs::path file = root / p;
     std::error_code ec;
     fs::file_status status = fs::status(file, ec);
-    if (!fs::exists(status)) return "missing asset " + quoted + " (looked for " + file.string() + ")";
-    if (fs::is_directory(status)) return quoted + " is a folder, not a file (" + file.string() + ")";
-    if (!fs::is_regular_file(status)) return quoted + " is not a regular file (" + file.string() + ")";
+    const std::string where = " (" + cut(file.string()) + ")";
+    // ENOENT reads as not_found; any other failure (no right to read a folder on the way) as none.
+    if (status.type() == fs::file_type::none && ec && ec != std::errc::too_many_symbolic_link_levels)
+        return quoted + " cannot be read: " + ec.message() + where;
+    if (!fs::exists(status)) return "missing asset " + quoted + " (looked for " + cut(file.string()) + ")";
+    if (fs::is_directory(status)) return quoted + " is a folder, not a file" + where;
+    if (!fs::is_regular_file(status)) return quoted + " is not a regular file" + where;
     return "";
 }
 
@@ -49,6 +58,51 @@ std::optional<std::string> read_file(const std::filesystem::path& file) {
     }
 }
 
+namespace {
+
+// Whether a picture's path names an SVG or a PNG file.
+bool picture_name(const std::string& path) {
+    std::string tail = path.substr(path.size() - std::min<std::size_t>(path.size(), 4));
+    for (char& c : tail)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".svg" || tail == ".png";
+}
+
+// Reads JSON as events and throws DataError at an object's key past max_keys.
+struct KeyCounter final : nlohmann::json_sax<Json> {
+    std::vector<std::size_t> keys;
+
+    bool start_object(std::size_t) override {
+        keys.push_back(0);
+        return true;
+    }
+    bool end_object() override {
+        keys.pop_back();
+        return true;
+    }
+    bool key(string_t& k) override {
+        if (++keys.back() > max_keys)
+            throw DataError("an object with more than " + std::to_string(max_keys) + " keys (the " +
+                            std::to_string(max_keys + 1) + "th is " + quoted_name(k) +
+                            "): no data needs as many");
+        return true;
+    }
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+};
+
+} // namespace
+
 Json read_json_file(const std::filesystem::path& file) {
     std::error_code ec;
     if (std::uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > max_data_file_bytes)
@@ -59,6 +113,10 @@ Json read_json_file(const std::filesystem::path& file) {
     // The parser stops at a NUL byte as at the end, and would take what comes before for all.
     if (std::size_t nul = text->find('\0'); nul != std::string::npos)
         throw DataError("not valid JSON: a NUL byte at byte " + std::to_string(nul));
+    // Counted in a pass of its own before the parse: each key added to an object looks through the
+    // keys before it.
+    KeyCounter counter;
+    Json::sax_parse(*text, &counter); // a syntax error is the parse's to say
     try {
         return Json::parse(*text);
     } catch (const Json::exception& e) {
@@ -73,12 +131,13 @@ const SpriteCollection& Assets::collection(const std::string& path) {
     try {
         j = read_json_file(resolve(path));
     } catch (const DataError& e) {
-        throw DataError("sprite collection \"" + path + "\": " + e.what());
+        throw DataError("sprite collection " + quoted_name(path) + ": " + e.what());
     }
     auto c = std::make_unique<SpriteCollection>();
     c->path = path;
     auto bad = [&](const std::string& key, const std::string& what) {
-        return DataError("sprite collection \"" + path + "\": key \"" + key + "\": " + what);
+        return DataError("sprite collection " + quoted_name(path) + ": key " + quoted_name(key) + ": " +
+                         what);
     };
     if (!j.is_object() || !j.contains("frames") || !j["frames"].is_array())
         throw bad("frames", "expected a list of frames");
@@ -103,6 +162,9 @@ const SpriteCollection& Assets::collection(const std::string& path) {
                                       f["image"].get<std::string>(),
                                       {f["size"][0].get<float>(), f["size"][1].get<float>()}};
         if (std::string why = file_problem(root_, frame.image); !why.empty()) throw bad(key + ".image", why);
+        if (!picture_name(frame.image))
+            throw bad(key + ".image",
+                      quoted_name(frame.image) + ": a picture is an SVG or a PNG file (.svg, .png)");
         c->frames.push_back(std::move(frame));
     }
     if (c->frames.empty()) throw bad("frames", "a collection needs at least one frame");

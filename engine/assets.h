@@ -25,8 +25,10 @@ std::string file_problem(const std::filesystem::path& root, const std::string& r
 std::optional<std::string> read_file(const std::filesystem::path& file);
 // Data files are at most this large (the largest scene is a few hundred KB).
 inline constexpr std::uintmax_t max_data_file_bytes = 16u << 20;
+// An object in data has at most this many keys (a component has a few dozen fields at most).
+inline constexpr std::size_t max_keys = 256;
 // Reads and parses a JSON file, all of it; throws DataError ("cannot read ...", "not valid JSON:
-// ...", one larger than max_data_file_bytes).
+// ...", one larger than max_data_file_bytes, an object with more than max_keys keys).
 Json read_json_file(const std::filesystem::path& file);
 
 class Assets {

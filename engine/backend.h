@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,17 @@ class Backend {
     // Pictures likely to be drawn soon (the opening frame of a scene): a backend may start making
     // them now, before anything else when `soon`, else when it has nothing else to do.
     virtual void prefetch(const std::vector<DrawItem>& /*items*/, bool /*soon*/) {}
+    // A new scene replaced the old one, before its pictures are asked for: what only the old one
+    // drew may be let go once the new one's first frame is drawn.
+    virtual void scene_changed() {}
     // Whether the picture `image` (a DrawItem's) is drawn at (u, v), the fractions of its width and
     // height from its top left. Asked when a touch begins; unknown when the backend keeps no mask
     // of that picture (not drawn yet, or a backend without masks): the collider alone decides.
     virtual Opacity opacity(const std::string& /*image*/, Vec2 /*uv*/) const { return Opacity::unknown; }
+    // Whether the picture `image` is opaque in every pixel but its outermost ring (a picture whose
+    // drawn size is no whole number of pixels has a partly covered edge), once the backend has
+    // made it (false before, and in a backend that does not look): what it covers is not drawn.
+    virtual bool opaque(const std::string& /*image*/) const { return false; }
     virtual AudioOut& audio() = 0;
     // Hands an address to the system's store or browser; false when that failed.
     virtual bool open_url(const std::string& url) = 0;
@@ -93,6 +101,7 @@ class NullBackend : public Backend, public AudioOut {
     // drawn cell and anything else for a clear one. Pictures without one answer unknown.
     void set_mask(const std::string& image, const std::vector<std::string>& rows);
     Opacity opacity(const std::string& image, Vec2 uv) const override;
+    bool opaque(const std::string& image) const override { return opaque_pictures.count(image) > 0; }
 
     void poll(std::vector<InputEvent>& events, bool& quit) override;
     Vec2 screen_size() const override { return size_; }
@@ -130,6 +139,7 @@ class NullBackend : public Backend, public AudioOut {
     std::size_t last_draw_count = 0;
     std::size_t draws = 0;               // frames drawn
     std::vector<std::string> prefetched; // "soon IMAGE" or "later IMAGE", in order
+    std::set<std::string> opaque_pictures;
 
   private:
     Vec2 size_;

@@ -16,6 +16,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/quoted.h"
 
 #include <nlohmann/json.hpp>
 
@@ -137,7 +138,7 @@ template <class C> struct FieldTraits<C*, std::enable_if_t<std::is_base_of_v<Com
     static C* find_on(Object* o, const std::string& path, const std::string& wanted) {
         if (!o) return nullptr;
         if (auto* c = o->get<C>()) return c;
-        throw DataError("object \"" + path + "\" has no " + wanted + " component");
+        throw DataError("object " + quoted_name(path) + " has no " + wanted + " component");
     }
 };
 
@@ -249,8 +250,8 @@ template <class T> struct ComponentInfo : ComponentInfoBase {
                 if (message.empty() || !to) return;
                 for (auto& other : to->components())
                     if (other->info().handler(message)) return;
-                throw DataError("field \"" + field_name + "\": object \"" + to->path() +
-                                "\" has no handler \"" + message + "\"");
+                throw DataError("field \"" + field_name + "\": object " + quoted_name(to->path()) +
+                                " has no handler " + quoted_name(message));
             });
         });
         return *this;

@@ -1,20 +1,27 @@
 #include "engine/scene_loader.h"
 
+#include "engine/quoted.h"
 #include "engine/world.h"
 
 #include <cmath>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace engine {
 
 namespace {
 
 std::string quote(const std::string& s) {
-    return "\"" + s + "\"";
+    return quoted_name(s);
 }
 
 // Deeper trees are refused at load, so no walk over a scene's objects can run out of stack.
 constexpr int max_depth = 100;
+// The playing scene has a few hundred objects; a scene of many thousands is a mistake, and its
+// loading time and memory stay bounded.
+constexpr std::size_t max_objects = 10'000;
 
 // Bounds of an object's place, in world units, degrees and factors (docs/scene-format.md): far
 // beyond any room, yet never near what a float or a pixel coordinate cannot hold.
@@ -24,6 +31,12 @@ constexpr double max_scale = 10'000;
 // Where objects end up once their parents' places are applied.
 constexpr float max_world_position = 1e6f;
 constexpr float max_world_scale = 1e5f;
+
+struct ChildKeyHash {
+    std::size_t operator()(const std::pair<const Object*, std::string_view>& k) const {
+        return std::hash<const Object*>()(k.first) * 31 + std::hash<std::string_view>()(k.second);
+    }
+};
 
 class Loader final : public LoadContext {
   public:
@@ -52,6 +65,10 @@ class Loader final : public LoadContext {
             fail(parent_path, key + ".name", "every object needs a non-empty name");
         std::string name = name_it->get<std::string>();
         if (name.find('/') != std::string::npos) fail(parent_path, key + ".name", "names may not hold '/'");
+        if (scene_.all().size() == max_objects)
+            fail(parent_path, key,
+                 "more than " + std::to_string(max_objects) +
+                     " objects in one scene (no room needs as many)");
         Object& o = scene_.create(name, parent);
         const std::string path = o.path();
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -162,9 +179,32 @@ class Loader final : public LoadContext {
         });
     }
 
+    // The first child of each name under each parent (nullptr for the roots), so that resolving
+    // every reference costs the length of its path, not a search through its siblings.
+    using ChildIndex = std::unordered_map<std::pair<const Object*, std::string_view>, Object*, ChildKeyHash>;
+    ChildIndex index_children() const {
+        ChildIndex index;
+        index.reserve(scene_.all().size());
+        scene_.walk([&](Object& o) { index.try_emplace({o.parent(), std::string_view(o.name())}, &o); });
+        return index;
+    }
+
+    static Object* find_path(const ChildIndex& index, std::string_view path) {
+        Object* at = nullptr;
+        while (true) {
+            auto slash = path.find('/');
+            auto it = index.find({at, path.substr(0, slash)});
+            if (it == index.end()) return nullptr;
+            at = it->second;
+            if (slash == std::string_view::npos) return at;
+            path.remove_prefix(slash + 1);
+        }
+    }
+
     void resolve() {
+        const ChildIndex index = index_children();
         for (auto& d : deferred_) {
-            Object* target = d.path.empty() ? nullptr : scene_.find_path(d.path);
+            Object* target = d.path.empty() ? nullptr : find_path(index, d.path);
             if (!d.path.empty() && !target) fail(d.object, d.key, "no object at path " + quote(d.path));
             try {
                 d.assign(target);

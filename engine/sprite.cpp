@@ -1,5 +1,7 @@
 #include "engine/sprite.h"
 
+#include "engine/quoted.h"
+
 namespace engine {
 
 int SpriteCollection::id_of(std::string_view name) const {
@@ -33,7 +35,8 @@ void Sprite::describe(ComponentInfo<Sprite>& info) {
                         s.sprite_id = static_cast<std::int32_t>(i);
                         return;
                     }
-                throw DataError("collection \"" + s.collection->path + "\" has no frame \"" + name + "\"");
+                throw DataError("collection " + quoted_name(s.collection->path) + " has no frame " +
+                                quoted_name(name));
             });
         });
 }

@@ -1,7 +1,9 @@
 #include "engine/world.h"
 
+#include "engine/cover.h"
 #include "engine/fault.h"
 #include "engine/picking.h"
+#include "engine/quoted.h"
 #include "engine/scene_loader.h"
 #include "engine/sprite.h"
 
@@ -60,7 +62,7 @@ std::vector<std::string> World::scene_names() const {
 
 void World::load_scene(std::string_view name) {
     if (!has_scene(name)) {
-        log("no scene named \"" + std::string(name) + "\" in the build");
+        log("no scene named " + quoted_name(name) + " in the build");
         return;
     }
     requested_ = std::string(name);
@@ -102,6 +104,7 @@ void World::frame(double game_dt, double real_dt) {
     still_ = false;
     if (drawing_ && !quit_) {
         std::vector<DrawItem> list = draw_list();
+        drop_covered(list, backend_);
         still_ = shown_.same(list);
         if (!still_ || backend_.needs_redraw()) {
             backend_.draw(list);
@@ -130,15 +133,16 @@ void World::switch_scene() {
     setup_queue_.clear();
     destroy_queue_.clear();
     scene_.reset();
+    backend_.scene_changed();
     scene_ = SceneLoader::load(*this, entry->name, entry->data, entry->file);
     for (auto* s : sinks_)
         s->scene_started(name);
     go_live(*scene_);
-    // Made ahead of need: what this scene holds hidden (templates to place, wallpapers to show),
-    // then the other scenes' openings.
-    backend_.prefetch(draw_list_of(*scene_, true, true), false);
+    // Made ahead of need: the other scenes' openings (the next switch draws one of them whole),
+    // then what this scene holds hidden (templates to place, wallpapers to show).
     for (const SceneEntry& e : build_)
         if (e.name != name) prefetch_scene(e.name, false);
+    backend_.prefetch(draw_list_of(*scene_, true, true), false);
 }
 
 void World::go_live(Scene& scene) {
@@ -287,6 +291,13 @@ std::optional<Vec2> World::drawn_on_top(const Object& object) const {
             best_distance = distance;
         }
     return best;
+}
+
+bool World::takes_pointer(const Object& object, Vec2 position, const Camera& camera) const {
+    if (!object.active_in_hierarchy_) return false;
+    if (!nearest_collider(object, camera.screen_ray(position), std::numeric_limits<float>::infinity()))
+        return false;
+    return target_at(position, camera) == &object;
 }
 
 Object* World::pointer_target(Vec2 position) const {
@@ -475,7 +486,7 @@ bool World::send(Object& target, std::string_view handler, std::optional<std::in
         }
     }
     if (!received)
-        log("message \"" + std::string(handler) + "\" has no receiver on object \"" + target.path() + "\"");
+        log("message " + quoted_name(handler) + " has no receiver on object " + quoted_name(target.path()));
     return received;
 }
 
@@ -538,8 +549,8 @@ void World::log(const std::string& line) {
 }
 
 void World::report_fault(Component& c, std::string_view what, const std::string& error) {
-    log("error: " + c.type_name() + " on \"" + c.object().path() + "\" stopped in " + std::string(what) +
-        ": " + error);
+    log("error: " + c.type_name() + " on " + quoted_name(c.object().path()) + " stopped in " +
+        std::string(what) + ": " + error);
 }
 
 int World::play_sound(const AudioClip& clip, const Object& source, bool loop, float volume) {

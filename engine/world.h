@@ -119,6 +119,9 @@ class World {
     // round it clear of every picture drawn over it, by the pictures' masks), the one nearest its
     // middle; none when it is hidden everywhere or no mask is known.
     std::optional<Vec2> drawn_on_top(const Object& object) const;
+    // Whether that pointer would go to `object`: target_at's answer, asked only when the ray meets
+    // the object's own collider (every button asks this of each touch: the cheap test first).
+    bool takes_pointer(const Object& object, Vec2 position, const Camera& camera) const;
     bool raycast_any(const Ray& ray, float max_distance) const {
         return raycast(ray, max_distance).has_value();
     }

@@ -1,6 +1,7 @@
-// Start-up benchmark: the game against a bare SDL2 program (window, renderer, the sound device,
-// one small SVG, present, quit), run in turns on the same display, to the first presented frame
-// and to the end of the process, once with SDL's dummy sound driver and once with the platform's.
+// Start-up benchmark: the game against a minimal SDL2 program (window, renderer, one small SVG,
+// present, quit: bare_sdl.cpp), run in turns on the same display, to the first presented frame
+// and to the end of the process, once with SDL's dummy sound driver and once with the platform's;
+// with the processor time and the peak memory of each run.
 //
 // Each run is timed from just before the program is started to the moment its "first frame"
 // line arrives on the pipe from its stdout, so the dynamic loader, SDL, the window and GL
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +31,8 @@ using clock_type = std::chrono::steady_clock;
 struct Times {
     double first_frame = -1; // ms from start to the "first frame" line; negative: none came
     double exit = -1;        // ms from start to the process gone
+    double cpu = 0;          // ms of processor time, user and system
+    double peak_mb = 0;      // its largest resident set
 };
 
 // Starts `args` and times it; the game is told to quit once its first frame is on screen.
@@ -73,8 +77,14 @@ Times run(const std::vector<std::string>& args, bool stop_after) {
     }
     close(out[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     t.exit = since();
+    auto ms = [](timeval v) {
+        return static_cast<double>(v.tv_sec) * 1000 + static_cast<double>(v.tv_usec) / 1000;
+    };
+    t.cpu = ms(usage.ru_utime) + ms(usage.ru_stime);
+    t.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024;
     return t;
 }
 
@@ -110,7 +120,8 @@ int main(int argc, char** argv) {
         std::printf("%s sound driver:\n", *driver ? "SDL's dummy" : "the platform's");
         std::printf("%-6s %14s %14s %14s %14s %7s\n", "pair", "game 1st ms", "bare 1st ms", "game exit ms",
                     "bare exit ms", "ratio");
-        std::vector<double> game_first, bare_first, game_exit, bare_exit, ratios;
+        std::vector<double> game_first, bare_first, game_exit, bare_exit, ratios, game_cpu, bare_cpu, game_mb,
+            bare_mb;
         for (int i = 0; i <= pairs; ++i) {
             Times g, b;
             if (i % 2 == 0) {
@@ -131,13 +142,25 @@ int main(int argc, char** argv) {
             game_exit.push_back(g.exit);
             bare_exit.push_back(b.exit);
             ratios.push_back(g.exit / b.exit);
+            game_cpu.push_back(g.cpu);
+            bare_cpu.push_back(b.cpu);
+            game_mb.push_back(g.peak_mb);
+            bare_mb.push_back(b.peak_mb);
             std::printf("%-6d %14.1f %14.1f %14.1f %14.1f %7.2f\n", i, g.first_frame, b.first_frame, g.exit,
                         b.exit, g.exit / b.exit);
         }
         std::printf("median: first frame game %.1f ms, bare %.1f ms; exit game %.1f ms, bare %.1f ms; "
-                    "exit ratio %.2f (median of %d pairs)\n\n",
+                    "exit ratio %.2f (median of %d pairs)\n",
                     median(game_first), median(bare_first), median(game_exit), median(bare_exit),
                     median(ratios), pairs);
+        std::printf(
+            "median: processor time game %.1f ms, bare %.1f ms; peak memory game %.1f MB, bare %.1f MB\n\n",
+            median(game_cpu), median(bare_cpu), median(game_mb), median(bare_mb));
+        // One line for bench/run.
+        std::printf("figures %s: %.1f %.1f %.1f %.1f %.2f %.1f %.1f %.1f %.1f\n\n",
+                    *driver ? "dummy" : "platform", median(game_first), median(bare_first), median(game_exit),
+                    median(bare_exit), median(ratios), median(game_cpu), median(bare_cpu), median(game_mb),
+                    median(bare_mb));
     }
     return 0;
 }

@@ -67,9 +67,31 @@ AlphaMask alpha_mask(SDL_Surface* surface) {
     return m;
 }
 
+bool opaque_inside(SDL_Surface* surface) {
+    if (!surface || surface->w < 3 || surface->h < 3 || !surface->pixels) return false;
+    if (SDL_HasColorKey(surface)) return false; // its key colour is drawn as clear
+    if (surface->format->Amask == 0 && !surface->format->palette) return true;
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+    const bool rgba = surface->format->format == SDL_PIXELFORMAT_RGBA32;
+    bool opaque = true;
+    for (int y = 1; y + 1 < surface->h && opaque; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+        for (int x = 1; x + 1 < surface->w && opaque; ++x)
+            opaque = (rgba ? row[4 * x + 3] : alpha_at(surface, x, y)) == 255;
+    }
+    if (locked) SDL_UnlockSurface(surface);
+    return opaque;
+}
+
 void AlphaMasks::note(const std::string& path, SDL_Surface* surface) {
     if (masks_.find(path) != masks_.end()) return;
     masks_.emplace(path, alpha_mask(surface));
+    opaque_.emplace(path, opaque_inside(surface));
+}
+
+bool AlphaMasks::opaque(const std::string& path) const {
+    auto it = opaque_.find(path);
+    return it != opaque_.end() && it->second;
 }
 
 Opacity AlphaMasks::at(const std::string& path, Vec2 uv) const {

@@ -21,15 +21,22 @@ inline constexpr int alpha_mask_cells = 48;
 // quarter opaque. An empty mask for a surface without pixels.
 AlphaMask alpha_mask(SDL_Surface* surface);
 
+// Whether every pixel of a picture but its outermost ring is opaque (each one read once, when the
+// picture is first made; the ring is where a size that is no whole number of pixels is cut).
+bool opaque_inside(SDL_Surface* surface);
+
 // The masks of the pictures made so far, by path.
 class AlphaMasks {
   public:
     // Takes the mask of a picture the first time its path is seen.
     void note(const std::string& path, SDL_Surface* surface);
     Opacity at(const std::string& path, Vec2 uv) const;
+    // Whether the picture is opaque inside its outermost ring (false for a path not seen yet).
+    bool opaque(const std::string& path) const;
 
   private:
     std::map<std::string, AlphaMask, std::less<>> masks_;
+    std::map<std::string, bool, std::less<>> opaque_;
 };
 
 } // namespace engine

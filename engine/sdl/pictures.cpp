@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -55,10 +56,23 @@ SDL_Surface* load_svg(SDL_RWops* rw, int width, int height) {
     return IMG_LoadSizedSVG_RW(rw, width, height);
 }
 
+} // namespace
+
 SDL_Surface* svg_from_text(const std::string& text, int width, int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
     if (!rw) return nullptr;
     SDL_Surface* s = load_svg(rw, width, height);
+    SDL_RWclose(rw);
+    return s;
+}
+
+namespace {
+
+// A PNG, read by the PNG decoder alone (IMG_Load would pick one by the bytes).
+SDL_Surface* load_png(const std::string& file) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
     return s;
 }
@@ -88,30 +102,114 @@ std::string number(double v) {
     return s;
 }
 
-// Runs of digits in the text: each coordinate, size or colour counts once.
-std::size_t count_numbers(const std::string& text) {
-    std::size_t n = 0;
-    bool in_number = false;
-    for (char c : text) {
-        bool digit = c >= '0' && c <= '9';
-        n += digit && !in_number;
-        in_number = digit || (in_number && c == '.');
+// Reads the number at `at` the way the SVG reader does (digits, a point and digits, an exponent),
+// or returns false when none starts there; a second point starts the next number, so ".9.9" is
+// two of them.
+bool read_number(const std::string& text, std::size_t& at, double& value) {
+    auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    std::size_t from = at;
+    if (!digit(at) && !(text[at] == '.' && digit(at + 1))) return false;
+    while (digit(at))
+        ++at;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        while (digit(at))
+            ++at;
     }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        std::size_t e = at + 1;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+        if (digit(e)) {
+            at = e;
+            while (digit(at))
+                ++at;
+        }
+    }
+    value = std::strtod(text.substr(from, at - from).c_str(), nullptr);
+    return true;
+}
+
+// The numbers in the text as the SVG reader reads them: each coordinate, size or colour's digits
+// counts once; and the largest of them.
+struct Numbers {
+    std::size_t count = 0;
+    double largest = 0;
+};
+Numbers count_numbers(const std::string& text) {
+    Numbers n;
+    double v = 0;
+    for (std::size_t at = 0; at < text.size();)
+        if (read_number(text, at, v)) {
+            ++n.count;
+            if (std::isfinite(v)) n.largest = std::max(n.largest, v);
+        } else
+            ++at;
     return n;
 }
 
-// Why the PNG `file` is refused before it is decoded, from the size its header gives; empty when
-// it is no PNG or its size is within bounds (the decoder reports what else is wrong with it).
-std::string png_problem(const std::string& file) {
-    unsigned char head[24] = {};
+// The shortest period of the text's dash patterns (stroke-dasharray, as an attribute or in a
+// style), in the drawing's units; 0 when it has none that dashes.
+double shortest_dash_period(const std::string& text) {
+    double shortest = 0;
+    const std::string name = "stroke-dasharray";
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        std::size_t i = at + name.size(), end = text.find_first_of("\"';>", text.find_first_of("=:", i) + 2);
+        double period = 0, v = 0;
+        for (i = text.find_first_of("=:", i); i != std::string::npos && i < std::min(end, text.size());)
+            if (read_number(text, i, v))
+                period += v;
+            else
+                ++i;
+        // The reader dashes only with a period above a millionth.
+        if (period > 1e-6 && (shortest == 0 || period < shortest)) shortest = period;
+    }
+    return shortest;
+}
+
+const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool is_png(const std::string& head) {
+    return head.size() >= 8 && std::memcmp(head.data(), png_signature, 8) == 0;
+}
+
+// SVG text begins, after a byte-order mark and white space, with a tag (or the XML declaration).
+bool is_svg(const std::string& head) {
+    std::size_t at = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < head.size() && std::isspace(static_cast<unsigned char>(head[at])))
+        ++at;
+    return at < head.size() && head[at] == '<';
+}
+
+// The first bytes of a file, for messages: printable ones as they are, the rest as \xNN.
+std::string opening(const std::string& head) {
+    std::string out;
+    for (std::size_t i = 0; i < std::min<std::size_t>(head.size(), 8); ++i) {
+        auto b = static_cast<unsigned char>(head[i]);
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", b);
+        out += b >= 0x20 && b < 0x7f && b != '"' && b != '\\' ? std::string(1, head[i]) : std::string(hex);
+    }
+    return out;
+}
+
+// Why a picture named `svg` (or else a PNG) is refused from its first bytes, before anything
+// reads it as a picture: the decoder knows many formats by their bytes, whatever the name says, so
+// only the one the name promises may pass, and a PNG only at a size its header gives in bounds.
+std::string format_problem(const std::string& file, bool svg) {
+    std::string head(512, '\0');
     std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return {};
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (std::memcmp(head, signature, sizeof signature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
-        return {};
+    if (!in) return "cannot read " + file;
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (svg && is_svg(head)) return {};
+    if (svg && is_png(head)) return "it holds a PNG picture, not an SVG";
+    if (!svg && is_svg(head)) return "it holds an SVG picture, not a PNG";
+    if (!is_png(head) || head.size() < 24 || head.compare(12, 4, "IHDR") != 0)
+        return "it holds neither a PNG nor an SVG picture (it begins \"" + opening(head) + "\")";
+    if (svg) return "it holds a PNG picture, not an SVG";
     auto be32 = [&](int at) {
-        return static_cast<unsigned long>(head[at]) << 24 | static_cast<unsigned long>(head[at + 1]) << 16 |
-               static_cast<unsigned long>(head[at + 2]) << 8 | head[at + 3];
+        auto b = [&](int i) { return static_cast<unsigned long>(static_cast<unsigned char>(head[at + i])); };
+        return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
     };
     unsigned long w = be32(16), h = be32(20);
     if (w <= static_cast<unsigned long>(max_picture_side) &&
@@ -133,9 +231,18 @@ std::string svg_bytes_problem(std::uintmax_t bytes) {
 std::string svg_problem(const std::string& text, int side) {
     if (std::string why = svg_bytes_problem(text.size()); !why.empty()) return why;
     std::size_t most = max_svg_work / static_cast<std::size_t>(std::max(side, 1));
-    if (std::size_t n = count_numbers(text); n > most)
-        return "the drawing holds " + std::to_string(n) + " numbers, too many for a picture " +
+    Numbers n = count_numbers(text);
+    if (n.count > most)
+        return "the drawing holds " + std::to_string(n.count) + " numbers, too many for a picture " +
                std::to_string(side) + " pixels long (at most " + std::to_string(most) + ")";
+    // Each dash is a piece of stroke of its own: a path of every number's segments, each as long
+    // as the drawing's largest number allows, cut at the shortest period.
+    if (double period = shortest_dash_period(text); period > 0) {
+        double dashes = static_cast<double>(n.count) * 2.83 * std::max(n.largest, 1.0) / period;
+        if (dashes > max_svg_dashes)
+            return "its dash pattern of " + number(period) + " units would cut its paths into some " +
+                   number(dashes) + " dashes (at most " + std::to_string(max_svg_dashes) + ")";
+    }
     return {};
 }
 
@@ -215,10 +322,7 @@ void PictureJob::prepare(const BandPlan& plan) {
 }
 
 void PictureJob::cut(const BandPlan& plan) {
-    if (key.size == 0) {
-        refused = png_problem(file);
-        return;
-    }
+    if (refused = format_problem(file, key.size > 0); !refused.empty() || key.size == 0) return;
     std::error_code ec;
     if (auto bytes = std::filesystem::file_size(file, ec); !ec)
         if (refused = svg_bytes_problem(bytes); !refused.empty()) return;
@@ -253,7 +357,7 @@ PictureJob::Made PictureJob::make(int band) const {
         return m;
     }
     if (bands == 1) {
-        m.whole = key.size == 0 ? IMG_Load(file.c_str()) : svg_from_text(text, key.size, key.size);
+        m.whole = key.size == 0 ? load_png(file) : svg_from_text(text, key.size, key.size);
         m.ok = m.whole != nullptr;
         if (!m.ok) m.error = SDL_GetError();
         return m;

@@ -15,10 +15,13 @@
 //   image decoder instead, and collected when they are back.
 // Requests marked `later` run only when nothing asked for now is waiting.
 //
-// Files are refused, with a reason, before anything large is made of them: an SVG over
-// max_svg_bytes, or with more numbers than max_svg_work allows at the size asked for (the
-// rasteriser's time grows with its path points times the rows they cross), a PNG whose header
-// says a side is over max_picture_side.
+// Files are refused, with a reason, before anything large is made of them: one whose first bytes
+// are not those of the format its name promises (the decoders know a GIF, a BMP or an SVG by its
+// bytes, whatever the name), an SVG over max_svg_bytes, or with more numbers than max_svg_work
+// allows at the size asked for (the rasteriser's time grows with its path points times the rows
+// they cross; numbers are counted as the SVG reader reads them, so ".9.9" is two), or with dash
+// patterns that would cut its paths into more than max_svg_dashes pieces, a PNG whose header says
+// a side is over max_picture_side. A PNG is read by the PNG decoder alone.
 #pragma once
 
 #include <SDL.h>
@@ -37,6 +40,9 @@ constexpr int max_picture_side = 4096;
 // 4096.
 constexpr std::size_t max_svg_bytes = 1 << 20;
 constexpr std::size_t max_svg_work = 16'000'000;
+// The dashes a drawing's dash patterns may cut its paths into (each costs the reader memory of
+// its own): the game's art needs a few thousand.
+constexpr std::size_t max_svg_dashes = 1'000'000;
 
 struct PictureKey {
     std::string path; // relative to the assets folder
@@ -61,6 +67,9 @@ struct SvgRoot {
 
 // Finds and reads the root tag; false when there is none or it is cut short.
 bool parse_svg_root(const std::string& text, SvgRoot& root);
+
+// An SVG's text drawn at width x height pixels; null when it cannot be (SDL_GetError says why).
+SDL_Surface* svg_from_text(const std::string& text, int width, int height);
 
 class PictureMaker {
   public:
@@ -90,6 +99,12 @@ class PictureMaker {
     // Called once a frame by the thread that draws, after the frame: makes slices of pictures
     // asked for later for about `seconds` (the inline maker; threads need no lending hand).
     virtual void work_ahead(double seconds) { (void)seconds; }
+    // Whether the picture asked for is made, so take() would not wait or make anything.
+    virtual bool ready(const PictureKey& key) const = 0;
+    // Whether pictures made ahead should become textures before they are drawn: not where they
+    // wait outside the program's memory until taken (the browser's decoder keeps them), as taking
+    // them all ahead would bring every one into the program's heap.
+    virtual bool textures_ahead() const { return true; }
     // Whether work_ahead() has pictures to make (the inline maker; workers need no frames).
     virtual bool working_ahead() const { return false; }
 };

@@ -44,6 +44,11 @@ class InlineMaker final : public PictureMaker {
         return e->job.hand_over(error);
     }
 
+    bool ready(const PictureKey& key) const override {
+        auto it = jobs_.find(key);
+        return it != jobs_.end() && (it->second->job.left() == 0 || it->second->away == Away::ready);
+    }
+
     void forget() override {
         for (auto& [key, e] : jobs_)
             if (e->away != Away::no) offload_->cancel(e->job);
@@ -53,6 +58,8 @@ class InlineMaker final : public PictureMaker {
     }
 
     void hold_later(bool hold) override { holding_ = hold; }
+
+    bool textures_ahead() const override { return !offload_; }
 
     bool working_ahead() const override { return !holding_ && (!queue_.empty() || !offloaded_.empty()); }
 

@@ -74,6 +74,12 @@ class ThreadedMaker final : public PictureMaker {
         return job->hand_over(error);
     }
 
+    bool ready(const PictureKey& key) const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = jobs_.find(key);
+        return it != jobs_.end() && it->second->left() == 0;
+    }
+
     void forget() override {
         std::lock_guard<std::mutex> lock(mutex_);
         now_.clear();
@@ -156,7 +162,7 @@ class ThreadedMaker final : public PictureMaker {
     std::string assets_;
     int workers_;
     SDL_PixelFormat* shared_format_ = nullptr;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable work_, finished_;
     std::map<PictureKey, std::shared_ptr<PictureJob>> jobs_;
     std::deque<Task> now_, later_;

@@ -83,6 +83,10 @@ Opacity SdlBackend::opacity(const std::string& image, Vec2 uv) const {
     return impl_->window.opacity(image, uv);
 }
 
+bool SdlBackend::opaque(const std::string& image) const {
+    return impl_->window.opaque(image);
+}
+
 Vec2 SdlBackend::screen_size() const {
     return impl_->window.size();
 }
@@ -102,6 +106,14 @@ bool SdlBackend::needs_redraw() const {
 bool SdlBackend::busy() const {
     const Impl& m = *impl_;
     return m.window.busy() || (m.window.presented() && !m.sound.tried());
+}
+
+void SdlBackend::scene_changed() {
+    impl_->window.scene_changed();
+}
+
+std::size_t SdlBackend::textures_kept() const {
+    return impl_->window.textures_kept();
 }
 
 void SdlBackend::open_renderer() {
@@ -164,6 +176,10 @@ void SdlBackend::inject(const InputEvent& e) {
 
 bool SdlBackend::resize(int width, int height, std::string& error) {
     return impl_->window.resize(width, height, error);
+}
+
+std::size_t SdlBackend::picture_bytes() const {
+    return impl_->window.picture_bytes();
 }
 
 bool SdlBackend::screenshot(const std::string& file, std::string& error) {

@@ -9,6 +9,7 @@
 
 #include "engine/backend.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,10 +23,19 @@ struct SdlOptions {
     int width = 1280; // window size in window pixels
     int height = 720;
     std::string title = "Doll Room";
+    // The window's class, by which a desktop matches the window to the program's menu entry
+    // (WM_CLASS on X11, the app id on Wayland; SDL_VIDEO_X11_WMCLASS and SDL_VIDEO_WAYLAND_WMCLASS
+    // in the environment win). Empty: SDL's, the program's file name.
+    std::string window_class;
+    // The window's icon, the text of an SVG, drawn 64 pixels square (empty: the desktop's own).
+    std::string window_icon_svg;
     std::string assets; // folder that DrawItem images and clip paths are relative to
     // SDL audio driver to open; empty: SDL_AUDIODRIVER, else each of the platform's in turn
     // (dummy when headless).
     std::string audio_driver;
+    // What the pictures held as textures may take together (the build setting
+    // DOLLROOM_PICTURE_BUDGET_MB): past it the least recently drawn go.
+    std::size_t picture_budget_bytes = std::size_t{DOLLROOM_PICTURE_BUDGET_MB} << 20;
 };
 
 class SdlBackend : public Backend, public AudioOut {
@@ -48,6 +58,9 @@ class SdlBackend : public Backend, public AudioOut {
     // each of the platform's drivers is tried in turn; SDL is still called from this thread only).
     void between_frames();
     void prefetch(const std::vector<DrawItem>& items, bool soon) override;
+    void scene_changed() override;
+    // Textures held now (a picture at one size each).
+    std::size_t textures_kept() const;
 
     void poll(std::vector<InputEvent>& events, bool& quit) override;
     Vec2 screen_size() const override;
@@ -57,6 +70,8 @@ class SdlBackend : public Backend, public AudioOut {
     bool busy() const override;
     // From a coarse mask of each picture, taken when it first became a texture (alpha_masks.h).
     Opacity opacity(const std::string& image, Vec2 uv) const override;
+    // From the same first look at each picture: every pixel of it opaque.
+    bool opaque(const std::string& image) const override;
     AudioOut& audio() override { return *this; }
     // SDL_OpenURL in a window; headless runs only record the address and report success.
     bool open_url(const std::string& url) override;
@@ -82,6 +97,8 @@ class SdlBackend : public Backend, public AudioOut {
     void inject(const InputEvent& e);
     // Draws the last frame again and writes it to a PNG; false with a reason when that fails.
     bool screenshot(const std::string& file, std::string& error);
+    // Bytes of the pictures held as textures now.
+    std::size_t picture_bytes() const;
     // Gives the window a new size in window pixels, seen from the next frame on.
     bool resize(int width, int height, std::string& error);
     // Addresses a headless run was asked to open.

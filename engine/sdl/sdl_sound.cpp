@@ -1,7 +1,9 @@
 // The sound of the SDL backend (sdl_sound.h).
 #include "engine/sdl/sdl_sound.h"
 
+#include "engine/quoted.h"
 #include "engine/sdl/platform.h"
+#include "engine/sdl/sound_bounds.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,8 +29,11 @@ bool set(const char* variable) {
 SdlSound::~SdlSound() {
     if (open_) {
         Mix_HaltChannel(-1);
+        Mix_HaltMusic();
         for (auto& [path, c] : chunks_)
             if (c) Mix_FreeChunk(c);
+        for (auto& [path, m] : streams_)
+            if (m) Mix_FreeMusic(m);
         Mix_CloseAudio();
     }
     Mix_Quit();
@@ -78,12 +83,31 @@ int SdlSound::channel_of(int voice) const {
     return -1;
 }
 
+std::string SdlSound::file_of(const std::string& path) const {
+    return options_.assets.empty() ? path : options_.assets + "/" + path;
+}
+
+Mix_Music* SdlSound::stream(const std::string& path) {
+    if (stream_voice_ != 0 && Mix_PlayingMusic()) return nullptr; // the stream is taken
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".ogg") != 0) return nullptr;
+    if (auto it = streams_.find(path); it != streams_.end()) return it->second;
+    Mix_Music* m = nullptr;
+    // One that is no Ogg Vorbis is left to the clip's checks, which say why.
+    if (stream_problem(file_of(path)).empty())
+        if (SDL_RWops* rw = SDL_RWFromFile(file_of(path).c_str(), "rb")) m = Mix_LoadMUS_RW(rw, 1);
+    streams_.emplace(path, m);
+    return m;
+}
+
 Mix_Chunk* SdlSound::chunk(const std::string& path) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
-    std::string file = options_.assets.empty() ? path : options_.assets + "/" + path;
+    std::string file = file_of(path);
     Mix_Chunk* c = nullptr;
-    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) c = Mix_LoadWAV_RW(rw, 1);
-    if (!c) log_.say("sound \"" + path + "\" could not be loaded: " + Mix_GetError());
+    std::string why = sound_problem(file);
+    if (SDL_RWops* rw = why.empty() ? SDL_RWFromFile(file.c_str(), "rb") : nullptr) c = Mix_LoadWAV_RW(rw, 1);
+    if (!c)
+        log_.say("sound " + quoted_name(path) +
+                 " could not be loaded: " + (why.empty() ? Mix_GetError() : why));
     chunks_.emplace(path, c);
     return c;
 }
@@ -91,6 +115,11 @@ Mix_Chunk* SdlSound::chunk(const std::string& path) {
 int SdlSound::start(const AudioClip& clip, bool loop, float volume) {
     try_device();
     if (!open_) return 0;
+    if (Mix_Music* m = stream(clip.path); m && Mix_PlayMusic(m, loop ? -1 : 1) == 0) {
+        Mix_VolumeMusic(static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+        stream_voice_ = next_voice_++;
+        return stream_voice_;
+    }
     Mix_Chunk* c = chunk(clip.path);
     if (!c) return 0;
     int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
@@ -111,14 +140,20 @@ int SdlSound::start(const AudioClip& clip, bool loop, float volume) {
 }
 
 void SdlSound::pause(int voice) {
+    if (voice != 0 && voice == stream_voice_) Mix_PauseMusic();
     if (int ch = channel_of(voice); ch >= 0) Mix_Pause(ch);
 }
 
 void SdlSound::resume(int voice) {
+    if (voice != 0 && voice == stream_voice_) Mix_ResumeMusic();
     if (int ch = channel_of(voice); ch >= 0) Mix_Resume(ch);
 }
 
 void SdlSound::stop(int voice) {
+    if (voice != 0 && voice == stream_voice_) {
+        Mix_HaltMusic();
+        stream_voice_ = 0;
+    }
     if (int ch = channel_of(voice); ch >= 0) {
         Mix_HaltChannel(ch);
         channel_voice_[static_cast<std::size_t>(ch)] = 0;
@@ -126,23 +161,30 @@ void SdlSound::stop(int voice) {
 }
 
 bool SdlSound::playing(int voice) const {
+    if (voice != 0 && voice == stream_voice_) return Mix_PlayingMusic() != 0;
     int ch = channel_of(voice);
     return ch >= 0 && Mix_Playing(ch) != 0;
 }
 
 void SdlSound::pause_all() {
-    if (!open_ || !held_.empty()) return;
+    if (!open_ || !held_.empty() || stream_held_) return;
     for (int ch = 0; ch < static_cast<int>(channel_voice_.size()); ++ch)
         if (Mix_Playing(ch) && !Mix_Paused(ch)) {
             Mix_Pause(ch);
             held_.push_back(ch);
         }
+    if (Mix_PlayingMusic() && !Mix_PausedMusic()) {
+        Mix_PauseMusic();
+        stream_held_ = true;
+    }
 }
 
 void SdlSound::resume_all() {
     for (int ch : held_)
         Mix_Resume(ch);
     held_.clear();
+    if (stream_held_) Mix_ResumeMusic();
+    stream_held_ = false;
 }
 
 } // namespace engine

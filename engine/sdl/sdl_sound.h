@@ -1,5 +1,7 @@
 // The SDL backend's sound: the device, clips cached by path, and voices on SDL_mixer's channels
-// with fresh ids for every start.
+// with fresh ids for every start. An Ogg Vorbis clip (the music) is streamed, decoded a little at
+// a time as it plays, on SDL_mixer's one music stream while that is free; every other clip is
+// decoded whole when first played.
 #pragma once
 
 #include "engine/audio.h"
@@ -42,14 +44,20 @@ class SdlSound {
     bool open_device();
     int channel_of(int voice) const;
     Mix_Chunk* chunk(const std::string& path);
+    // The clip as a stream, when it is one to stream and the stream is free; null otherwise.
+    Mix_Music* stream(const std::string& path);
+    std::string file_of(const std::string& path) const;
 
     const SdlOptions& options_;
     LogQueue& log_;
     bool tried_ = false;
     bool open_ = false;
-    std::map<std::string, Mix_Chunk*> chunks_; // null: tried and failed (reported once)
-    std::vector<int> channel_voice_;           // voice id playing on each mixer channel, 0 for none
-    std::vector<int> held_;                    // channels pause_all() stopped
+    std::map<std::string, Mix_Chunk*> chunks_;  // null: tried and failed (reported once)
+    std::map<std::string, Mix_Music*> streams_; // null: tried and failed (decoded whole then)
+    int stream_voice_ = 0;                      // the voice on the music stream, 0 for none
+    bool stream_held_ = false;                  // pause_all() stopped the stream
+    std::vector<int> channel_voice_;            // voice id playing on each mixer channel, 0 for none
+    std::vector<int> held_;                     // channels pause_all() stopped
     int next_voice_ = 1;
 };
 

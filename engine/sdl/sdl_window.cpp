@@ -2,10 +2,12 @@
 #include "engine/sdl/sdl_window.h"
 
 #include "engine/sdl/platform.h"
+#include "engine/sdl/quad.h"
 
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -16,6 +18,13 @@ namespace {
 
 // Time a frame lends to making pictures ahead of need where no worker threads do it (the browser).
 constexpr double work_ahead_seconds = 0.006;
+// Time a frame lends to turning pictures made ahead into textures (at least one a frame), and how
+// much of them there may be at once: the other scenes' openings fit; the rest waits as pictures
+// until drawn.
+constexpr double upload_seconds = 0.004;
+constexpr std::size_t most_ahead_bytes = 64u << 20;
+// The side of the window's icon in pixels: what docks and window lists show, drawn sharp.
+constexpr int window_icon_pixels = 64;
 
 const char* const no_display =
     "no display found (DISPLAY and WAYLAND_DISPLAY are unset): run on a desktop, or use --headless";
@@ -49,55 +58,18 @@ void check_display() {
     if (!chosen && window_needs_desktop() && !desktop()) throw std::runtime_error(no_display);
 }
 
-// Whether a quad reaches further than a window's size beyond the window (w x h drawable pixels).
-bool far_outside(const SDL_Vertex (&v)[4], float w, float h) {
-    for (const SDL_Vertex& p : v)
-        if (!(p.position.x >= -w && p.position.x <= 2 * w && p.position.y >= -h && p.position.y <= 2 * h))
-            return true;
-    return false;
+// The picture an item is drawn from: at the pixels it covers, times `shrink` (below 1 when the
+// frame's pictures would not fit the budget), and never longer than twice the output's longer
+// side, of which at most a part shows.
+PictureKey key_of(const DrawItem& item, Vec2 s, Vec2 out, float shrink) {
+    float pixels = std::max(item.pixel_size.x * s.x, item.pixel_size.y * s.y) * shrink;
+    return picture_key(*item.image, std::min(pixels, 2 * std::max(out.x, out.y)));
 }
 
-// The part of a quad inside the window, as a convex outline of up to 8 corners with their
-// texture coordinates (Sutherland-Hodgman against each edge); returns the corner count. An item
-// drawn far larger than the window is drawn as this part, so the renderer never sizes a buffer
-// by the whole item (the software one would ask for gigabytes).
-int clip_to_window(const SDL_Vertex (&quad)[4], float w, float h, SDL_Vertex (&out)[8]) {
-    SDL_Vertex poly[8], next[8];
-    int n = 4;
-    std::copy(quad, quad + 4, poly);
-    // Each edge as (axis, limit, keep below): x >= 0, x <= w, y >= 0, y <= h.
-    const struct {
-        bool y;
-        float limit;
-        bool below;
-    } edges[4] = {{false, 0, false}, {false, w, true}, {true, 0, false}, {true, h, true}};
-    for (const auto& e : edges) {
-        auto at = [&](const SDL_Vertex& p) { return e.y ? p.position.y : p.position.x; };
-        auto inside = [&](const SDL_Vertex& p) { return e.below ? at(p) <= e.limit : at(p) >= e.limit; };
-        int m = 0;
-        for (int i = 0; i < n; ++i) {
-            const SDL_Vertex& a = poly[i];
-            const SDL_Vertex& b = poly[(i + 1) % n];
-            if (inside(a)) next[m++] = a;
-            if (inside(a) != inside(b)) {
-                float t = (e.limit - at(a)) / (at(b) - at(a));
-                SDL_Vertex c = a;
-                c.position = {a.position.x + t * (b.position.x - a.position.x),
-                              a.position.y + t * (b.position.y - a.position.y)};
-                c.tex_coord = {a.tex_coord.x + t * (b.tex_coord.x - a.tex_coord.x),
-                               a.tex_coord.y + t * (b.tex_coord.y - a.tex_coord.y)};
-                next[m++] = c;
-            }
-        }
-        n = m;
-        std::copy(next, next + n, poly);
-    }
-    std::copy(poly, poly + n, out);
-    return n;
-}
-
-PictureKey key_of(const DrawItem& item, Vec2 s) {
-    return picture_key(*item.image, std::max(item.pixel_size.x * s.x, item.pixel_size.y * s.y));
+std::size_t texture_bytes(SDL_Texture* tex) {
+    int w = 0, h = 0;
+    if (!tex || SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0) return 0;
+    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
 }
 
 } // namespace
@@ -117,6 +89,10 @@ SdlWindow::SdlWindow(const SdlOptions& options, LogQueue& log) : options_(option
     // SDL marks where each wait's events end and stops the next poll there: input that woke a
     // sleeping loop would then wait a frame more to be seen.
     SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+    // SDL reads the window class from the environment, where one already set wins.
+    if (!options.window_class.empty())
+        for (const char* variable : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"})
+            SDL_setenv(variable, options.window_class.c_str(), 0);
     if (!options.headless) check_display();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
@@ -138,6 +114,15 @@ SdlWindow::SdlWindow(const SdlOptions& options, LogQueue& log) : options_(option
         std::string why = SDL_GetError();
         SDL_Quit();
         throw std::runtime_error("no window: " + why);
+    }
+    if (!options.window_icon_svg.empty() && !options.headless) {
+        SDL_Surface* icon = svg_from_text(options.window_icon_svg, window_icon_pixels, window_icon_pixels);
+        if (icon) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            log_.say(std::string("the window's icon could not be drawn: ") + SDL_GetError());
+        }
     }
     context_ = make_context_watch();
     context_->watch();
@@ -191,11 +176,49 @@ void SdlWindow::make_renderer() {
 }
 
 void SdlWindow::clear_textures() {
-    for (auto& [key, tex] : textures_)
-        if (tex) SDL_DestroyTexture(tex);
+    for (auto& [key, t] : textures_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
     textures_.clear();
     item_textures_.clear();
+    texture_bytes_ = 0;
+    shrink_ = 1;
+    ahead_.clear();
+    ahead_bytes_ = 0;
     pictures_->forget();
+}
+
+Vec2 SdlWindow::output_pixels() const {
+    Vec2 s = pixel_scale(), win = size();
+    return {win.x * s.x, win.y * s.y};
+}
+
+// Past the budget, the textures least recently drawn go (never one this frame draws); when this
+// frame's own pictures are over it, the next frames ask for them smaller.
+void SdlWindow::keep_to_budget() {
+    std::size_t frame_bytes = 0;
+    for (auto& [key, t] : textures_)
+        if (t.drawn == frame_) frame_bytes += t.bytes;
+    while (texture_bytes_ > options_.picture_budget_bytes) {
+        auto oldest = textures_.end();
+        for (auto it = textures_.begin(); it != textures_.end(); ++it)
+            if (it->second.drawn != frame_ &&
+                (oldest == textures_.end() || it->second.drawn < oldest->second.drawn))
+                oldest = it;
+        if (oldest == textures_.end()) break;
+        if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+        texture_bytes_ -= oldest->second.bytes;
+        textures_.erase(oldest);
+    }
+    if (frame_bytes > options_.picture_budget_bytes) {
+        // A picture's bytes grow with the square of its side.
+        shrink_ *= 0.95f * std::sqrt(static_cast<float>(options_.picture_budget_bytes) /
+                                     static_cast<float>(frame_bytes));
+        if (!said_over_budget_)
+            log_.say("pictures: a frame needs " + std::to_string(frame_bytes >> 20) +
+                     " MB of them, over the budget of " +
+                     std::to_string(options_.picture_budget_bytes >> 20) + " MB: they are made smaller");
+        said_over_budget_ = true;
+    }
 }
 
 // The graphics context came back: a new window too, since SDL's input listeners on the canvas went
@@ -219,11 +242,14 @@ void SdlWindow::remake_window() {
 }
 
 void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
-    Vec2 s = pixel_scale();
+    Vec2 s = pixel_scale(), out = output_pixels();
     for (const DrawItem& item : items) {
         if (!item.image || item.alpha <= 0) continue;
-        PictureKey key = key_of(item, s);
-        if (!textures_.count(key)) pictures_->request(key, !soon);
+        PictureKey key = key_of(item, s, out, shrink_);
+        if (sweeping_) wanted_.insert(key);
+        if (textures_.count(key)) continue;
+        pictures_->request(key, !soon);
+        if (!soon && pictures_->textures_ahead()) ahead_.push_back(key);
     }
 }
 
@@ -247,7 +273,58 @@ void SdlWindow::draw(const std::vector<DrawItem>& items) {
 
 void SdlWindow::between_frames() {
     present_seconds_ = 0;
-    if (presented_) pictures_->work_ahead(work_ahead_seconds);
+    if (!presented_) return;
+    pictures_->work_ahead(work_ahead_seconds);
+    upload_ahead();
+}
+
+// Textures of the pictures asked for later, made before a frame needs them, in the order asked,
+// within the frame's share: a new scene's first frame then only draws.
+void SdlWindow::upload_ahead() {
+    if (ahead_.empty() || !renderer_) return;
+    Uint64 start = SDL_GetPerformanceCounter();
+    auto spent = [&] {
+        return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    };
+    for (std::size_t i = 0; i < ahead_.size() && (i == 0 || spent() < upload_seconds);) {
+        const PictureKey& key = ahead_[i];
+        if (textures_.count(key)) {
+            ahead_.erase(ahead_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!pictures_->ready(key)) {
+            ++i;
+            continue;
+        }
+        SDL_Texture* tex = texture_of(key);
+        hold(textures_.try_emplace(key).first, tex);
+        ahead_bytes_ += texture_bytes(tex);
+        ahead_.erase(ahead_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (ahead_bytes_ > most_ahead_bytes) ahead_.clear(); // the rest is made into textures when drawn
+    }
+    if (ahead_.empty()) ahead_bytes_ = 0;
+}
+
+// Keeps `tex` as the texture of its slot, counted toward the budget as the newest drawn.
+void SdlWindow::hold(TextureSlot slot, SDL_Texture* tex) {
+    slot->second.texture = tex;
+    slot->second.bytes = texture_bytes(tex);
+    slot->second.drawn = frame_;
+    texture_bytes_ += slot->second.bytes;
+}
+
+SDL_Texture* SdlWindow::texture_of(const PictureKey& key) {
+    std::string error;
+    SDL_Surface* surface = pictures_->take(key, error);
+    if (surface) masks_.note(key.path, surface);
+    SDL_Texture* tex = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+    if (tex)
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    else
+        log_.say("image \"" + key.path + "\" could not be drawn: " + (surface ? SDL_GetError() : error));
+    if (surface) SDL_FreeSurface(surface);
+    return tex;
 }
 
 bool SdlWindow::resize(int width, int height, std::string& error) {
@@ -266,49 +343,64 @@ bool SdlWindow::resize(int width, int height, std::string& error) {
 // side by side on the workers), then turned into textures here, where the renderer lives.
 void SdlWindow::make_textures(const std::vector<DrawItem>& items, Vec2 s) {
     item_textures_.clear();
+    ++frame_;
+    Vec2 out = output_pixels();
     std::vector<TextureSlot> missing;
     for (const DrawItem& item : items) {
         if (!item.image || item.alpha <= 0) {
             item_textures_.push_back(textures_.end());
             continue;
         }
-        auto [slot, fresh] = textures_.try_emplace(key_of(item, s), nullptr);
+        auto [slot, fresh] = textures_.try_emplace(key_of(item, s, out, shrink_), Texture{});
         item_textures_.push_back(slot);
+        slot->second.drawn = frame_;
         if (!fresh) continue;
         pictures_->request(slot->first);
         missing.push_back(slot);
     }
     make_renderer();
-    for (TextureSlot slot : missing) {
-        const PictureKey& key = slot->first;
-        std::string error;
-        SDL_Surface* surface = pictures_->take(key, error);
-        if (surface) masks_.note(key.path, surface);
-        SDL_Texture* tex = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
-        if (surface) SDL_FreeSurface(surface);
-        if (tex)
-            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        else
-            log_.say("image \"" + key.path + "\" could not be drawn: " + (surface ? SDL_GetError() : error));
-        slot->second = tex;
-    }
+    for (TextureSlot slot : missing)
+        hold(slot, texture_of(slot->first));
+    keep_to_budget();
+}
+
+void SdlWindow::scene_changed() {
+    sweeping_ = true;
+    wanted_.clear();
 }
 
 void SdlWindow::render(const std::vector<DrawItem>& items) {
     Vec2 s = pixel_scale();
     make_textures(items, s);
+    if (sweeping_) {
+        // The old scene is gone: what its successor neither draws now nor asked for ahead goes.
+        for (const TextureSlot& slot : item_textures_)
+            if (slot != textures_.end()) wanted_.insert(slot->first);
+        for (auto it = textures_.begin(); it != textures_.end();)
+            if (wanted_.count(it->first)) {
+                ++it;
+            } else {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                texture_bytes_ -= it->second.bytes;
+                it = textures_.erase(it);
+            }
+        std::erase_if(ahead_, [&](const PictureKey& key) { return !wanted_.count(key); });
+        sweeping_ = false;
+        wanted_.clear();
+    }
     SDL_SetRenderDrawColor(renderer_, 253, 236, 242, 255); // soft pastel pink
     SDL_RenderClear(renderer_);
     static const float us[4] = {0, 1, 1, 0};
     static const float vs[4] = {0, 0, 1, 1};
-    static const int indices[6] = {0, 1, 2, 0, 2, 3};
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     Vec2 out{static_cast<float>(ow), static_cast<float>(oh)};
+    SDL_RendererInfo info{};
+    bool software = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     for (std::size_t k = 0; k < items.size(); ++k) {
         const DrawItem& item = items[k];
         if (item_textures_[k] == textures_.end()) continue;
-        SDL_Texture* tex = item_textures_[k]->second;
+        SDL_Texture* tex = item_textures_[k]->second.texture;
         if (!tex) continue;
         auto a = static_cast<Uint8>(std::clamp(item.alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
         SDL_Vertex v[4];
@@ -317,19 +409,7 @@ void SdlWindow::render(const std::vector<DrawItem>& items) {
             v[i].color = {255, 255, 255, a};
             v[i].tex_coord = {us[i], vs[i]};
         }
-        if (!far_outside(v, out.x, out.y)) {
-            SDL_RenderGeometry(renderer_, tex, v, 4, indices, 6);
-            continue;
-        }
-        SDL_Vertex part[8];
-        int n = clip_to_window(v, out.x, out.y, part);
-        int fan[18];
-        for (int i = 1; i + 1 < n; ++i) {
-            fan[3 * i - 3] = 0;
-            fan[3 * i - 2] = i;
-            fan[3 * i - 1] = i + 1;
-        }
-        if (n >= 3) SDL_RenderGeometry(renderer_, tex, part, n, fan, 3 * (n - 2));
+        draw_quad(renderer_, tex, v, out, software);
     }
 }
 

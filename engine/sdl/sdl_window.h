@@ -11,9 +11,12 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,19 +41,25 @@ class SdlWindow {
     void prefetch(const std::vector<DrawItem>& items, bool soon);
     // Draws and presents a frame (nothing while minimised or without a graphics context).
     void draw(const std::vector<DrawItem>& items);
-    // At the start of every frame, drawn or not: lends the thread to pictures made ahead of need.
+    // At the start of every frame, drawn or not: lends the thread to pictures made ahead of need,
+    // and turns those made into textures, a few milliseconds' worth a frame.
     void between_frames();
     // The frame on screen is gone (the window was exposed or resized): the next must be drawn.
     void lose_frame() { stale_ = true; }
     // Whether the frame on screen must be drawn again: lost, never drawn, or its context came back.
     bool needs_redraw() const { return stale_ || context_->back(); }
-    // Whether pictures are being made ahead a frame at a time.
-    bool busy() const { return presented_ && pictures_->working_ahead(); }
+    // Whether pictures asked for later are still to be made or turned into textures.
+    bool busy() const { return presented_ && (pictures_->working_ahead() || !ahead_.empty()); }
     // Frames presented so far.
     std::uint64_t frames_shown() const { return frames_shown_; }
     // Forgets every texture and every picture asked for (new pixel sizes are needed).
     void clear_textures();
+    // A new scene: the textures that neither its first frame draws nor anything asks for ahead
+    // are let go after that frame.
+    void scene_changed();
+    std::size_t textures_kept() const { return textures_.size(); }
     Opacity opacity(const std::string& image, Vec2 uv) const { return masks_.at(image, uv); }
+    bool opaque(const std::string& image) const { return masks_.opaque(image); }
     bool screenshot(const std::string& file, std::string& error);
     bool resize(int width, int height, std::string& error);
     // Whether a frame has been shown.
@@ -58,13 +67,28 @@ class SdlWindow {
     // Seconds the last draw() spent presenting the frame (waiting for the display included).
     double present_seconds() const { return present_seconds_; }
 
-  private:
-    using TextureSlot = std::map<PictureKey, SDL_Texture*>::iterator;
+    // Bytes of the pictures held as textures (within SdlOptions::picture_budget_bytes but for
+    // those one frame draws).
+    std::size_t picture_bytes() const { return texture_bytes_; }
 
+  private:
+    struct Texture {
+        SDL_Texture* texture = nullptr; // null: tried and failed (reported once)
+        std::size_t bytes = 0;
+        std::uint64_t drawn = 0; // the last frame that drew it
+    };
+    using TextureSlot = std::map<PictureKey, Texture>::iterator;
+
+    Vec2 output_pixels() const;
+    void keep_to_budget();
     Vec2 pixel_scale() const;
     void window_pixels(int& w, int& h) const;
     void remake_window();
     void make_textures(const std::vector<DrawItem>& items, Vec2 s);
+    // A picture made into a texture (null when it could not be, said once).
+    SDL_Texture* texture_of(const PictureKey& key);
+    void hold(TextureSlot slot, SDL_Texture* tex);
+    void upload_ahead();
     void render(const std::vector<DrawItem>& items);
 
     const SdlOptions& options_;
@@ -73,9 +97,17 @@ class SdlWindow {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<ContextWatch> context_;
     std::unique_ptr<PictureMaker> pictures_;
-    std::map<PictureKey, SDL_Texture*> textures_; // null: tried and failed (reported once)
-    std::vector<TextureSlot> item_textures_;      // each item's entry in textures (end(): not drawn)
-    AlphaMasks masks_;                            // where each picture made so far is drawn, for hit testing
+    std::map<PictureKey, Texture> textures_;
+    std::vector<TextureSlot> item_textures_; // each item's entry in textures (end(): not drawn)
+    std::size_t texture_bytes_ = 0;
+    std::uint64_t frame_ = 0;
+    float shrink_ = 1; // what pictures are made at, of the pixels they cover
+    bool said_over_budget_ = false;
+    std::deque<PictureKey> ahead_; // asked for later, not yet textures
+    std::size_t ahead_bytes_ = 0;  // of textures made ahead of need
+    bool sweeping_ = false;        // a new scene's first frame is yet to be drawn
+    std::set<PictureKey> wanted_;  // meanwhile: what was asked for ahead
+    AlphaMasks masks_;             // where each picture made so far is drawn, for hit testing
     std::vector<DrawItem> last_frame_;
     double present_seconds_ = 0;
     bool presented_ = false;

@@ -70,7 +70,7 @@ void TouchButtonCore::setup() {
 bool TouchButtonCore::on_button(engine::Vec2 position) const {
     // The world's one rule: the button is under the finger when a touch there would go to it, so
     // that whatever is drawn over it takes the touch instead, as it would take a pointer event.
-    return world().target_at(position, *viewCamera) == &object();
+    return world().takes_pointer(object(), position, *viewCamera);
 }
 
 void TouchButtonCore::update() {

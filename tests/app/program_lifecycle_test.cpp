@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using K = engine::InputEvent::Kind;
@@ -73,6 +75,44 @@ TEST(ProgramLifecycle, TheSystemsBackgroundEventsPauseAndResume) {
     EXPECT_EQ(world.frame_count(), frames + 1);
 }
 
+// The browser's start, spread over frames: the renderer opens in a frame of its own, drawing
+// nothing, and the scenes after the first are built one a frame after it; a bad one found then
+// stops the program with the same words a bad scene at start has.
+TEST(ProgramStart, ASpreadStartBuildsTheOtherScenesAFrameEach) {
+    const std::filesystem::path assets = std::filesystem::temp_directory_path() / "dollroom-spread-start";
+    std::filesystem::remove_all(assets);
+    std::filesystem::copy(DOLLROOM_TEST_DATA, assets, std::filesystem::copy_options::recursive);
+    for (bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "a bad last scene" : "good scenes");
+        if (broken) std::ofstream(assets / "scenes/buttons.json") << "{\"objects\": [{\"name\": 3}]}";
+        app::Options options;
+        options.headless = true;
+        options.assets = assets.string();
+        options.spread_start = true;
+        std::string error;
+        auto program = app::Program::start(options, error);
+        ASSERT_TRUE(program) << error;
+        engine::World& world = program->world();
+        EXPECT_EQ(world.scene_names(), (std::vector<std::string>{"app_smoke"}));
+        EXPECT_TRUE(program->starting());
+        ASSERT_TRUE(program->frame()); // the renderer
+        EXPECT_FALSE(program->starting());
+        EXPECT_EQ(program->frames_drawn(), 0u);
+        ASSERT_TRUE(program->frame()); // the first frame, then "tweens"
+        EXPECT_EQ(world.scene_names(), (std::vector<std::string>{"app_smoke", "tweens"}));
+        EXPECT_EQ(program->frame(), !broken); // "buttons"
+        if (broken) {
+            EXPECT_NE(program->failure().find("scenes/buttons.json"), std::string::npos)
+                << program->failure();
+            EXPECT_FALSE(program->frame());
+        } else {
+            EXPECT_EQ(world.scene_names(), (std::vector<std::string>{"app_smoke", "tweens", "buttons"}));
+            EXPECT_TRUE(program->failure().empty());
+        }
+    }
+    std::filesystem::remove_all(assets);
+}
+
 // The main menu at rest draws nothing and the loop sleeps (a handful of turns in a second of real
 // time, not sixty); a tap there is drawn at once. Run as the desktop runs it, through the program's
 // own loop, on the game's own scene.
@@ -88,12 +128,12 @@ TEST(ProgramStill, AStillMainMenuDrawsNoFrameUntilATap) {
     auto seconds_since = [](clock::time_point t) {
         return std::chrono::duration<double>(clock::now() - t).count();
     };
-    // Its opening comes to rest (the music starts, the pictures are made).
+    // Its opening comes to rest: the music starts, the other scenes' pictures are made ahead and
+    // turned into textures, and then nothing is due.
     auto start = clock::now();
-    for (std::uint64_t drawn = ~0ull; drawn != program->frames_drawn() && seconds_since(start) < 20;) {
-        drawn = program->frames_drawn();
+    do
         ASSERT_TRUE(program->tick(0.25));
-    }
+    while (program->world().idle_for() < 1 && seconds_since(start) < 30);
     ASSERT_EQ(program->world().scene_name(), "main");
     const std::uint64_t still = program->frames_drawn();
     int turns = 0;

@@ -37,6 +37,11 @@ TEST(Options, GoodCommandLines) {
     ASSERT_TRUE(inset) << error;
     EXPECT_EQ(inset->insets, (std::array<float, 4>{47, 0, 47.5f, 21}));
 
+    for (const char* largest : {"7680x4320", "4320x7680", "8192x4050", "64x8192"}) {
+        auto big = app::parse_options({"--size", largest}, error);
+        EXPECT_TRUE(big) << largest << ": " << error;
+    }
+
     auto plain = app::parse_options({}, error);
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->fixed_step);
@@ -86,6 +91,9 @@ TEST(Options, BadCommandLinesSayWhy) {
         {{"--size", "0x720"}, "--size"},
         {{"--size", "12x720"}, "--size"},
         {{"--size", "1280x720x3"}, "--size"},
+        {{"--size", "16384x16384"}, "(64 to 8192 a side, 7680x4320 pixels at most)"},
+        {{"--size", "8193x720"}, "(64 to 8192 a side, 7680x4320 pixels at most)"},
+        {{"--size", "7681x4320"}, "(64 to 8192 a side, 7680x4320 pixels at most)"},
         {{"--insets", "1,2,3"}, "--insets"},
         {{"--insets", "1,2,3,4,"}, "--insets"},
         {{"--insets", "1,2,3,-4"}, "--insets"},

@@ -141,6 +141,8 @@ TEST(ScriptParse, EveryMalformedLineIsReportedWithItsNumber) {
         "resize 720",
         "resize 720x12.5",
         "resize 32x1280",
+        "resize 16384x16384", // a window no display shows
+        "resize 7681x4320",
         "resize x1280",
         "expect",
         "expect colour Play red",

@@ -294,13 +294,14 @@ TEST_F(WorldTest, EnteringASceneHandsTheBackendItsHiddenPicturesAndTheOtherScene
             "collection": "sprites/test.json", "sprite": "circle"}]})"));
     tw.world.prefetch_scene("a", true);
     tw.start("a");
-    EXPECT_EQ(tw.backend.prefetched, (std::vector<std::string>{"soon art/circle.svg", "later art/circle.svg",
-                                                               "later art/square.svg"}));
-    // Entering b: first every picture it holds, the sprite switched off and the inactive object too.
+    EXPECT_EQ(tw.backend.prefetched, (std::vector<std::string>{"soon art/circle.svg", "later art/square.svg",
+                                                               "later art/circle.svg"}));
+    // Entering b: first the other scene's opening, then every picture b holds, the sprite switched
+    // off and the inactive object too.
     tw.backend.prefetched.clear();
     tw.start("b");
     EXPECT_EQ(tw.backend.prefetched,
-              (std::vector<std::string>{"later art/square.svg", "later art/circle.svg",
+              (std::vector<std::string>{"later art/circle.svg", "later art/square.svg",
                                         "later art/circle.svg", "later art/circle.svg"}));
     // After a resize the sizes are stale, and nothing is handed over.
     tw.backend.prefetched.clear();

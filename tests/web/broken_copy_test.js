@@ -70,7 +70,7 @@ const rows = [
     from: 'function _emscripten_set_webglcontextrestored_callback_on_thread(target,userData,useCapture,callbackfunc,targetThread){',
     to: 'function _emscripten_set_webglcontextrestored_callback_on_thread(target,userData,useCapture,callbackfunc,targetThread){' +
       'if(Module.watchedOnce)return 0;Module.watchedOnce=1;',
-    expect: '8-context-restored-second' },
+    expect: 'came back the second time' },
   { name: 'a few MB lost a scene', file: 'page.js', from: "  document.addEventListener('touchmove', stop, { passive: false });",
     to: "  document.addEventListener('touchmove', stop, { passive: false });\n" +
       "  window.addEventListener('mousedown', function () { if (window.Module._malloc) window.Module._malloc(3 << 20); }, true);",

@@ -107,13 +107,14 @@ function countAnimationFrames() {
   };
 }
 
-// The main menu at rest: no frame drawn and no animation frame asked for in a second (once the
-// pictures made ahead are done); returns the frames drawn so far, for the tap that follows.
+// The main menu at rest: no frame drawn in a second, and at most one animation frame asked for
+// (a picture made ahead for a later scene may still come in and wake the loop once, drawing
+// nothing), once it has come to rest; returns the frames drawn so far, for the tap that follows.
 async function stillMenu(game) {
   const counts = () => game.tab.eval(() => ({ asked: window.animationFramesAsked, drawn: window.Module._dollroom_frames_drawn() }));
   let last = await counts();
   const rest = await eventually(async () => {
-    await sleep(300);
+    await sleep(500);
     const now = await counts();
     const moved = now.asked !== last.asked;
     last = now;
@@ -123,7 +124,7 @@ async function stillMenu(game) {
   const before = await counts();
   await sleep(1000);
   const after = await counts();
-  check(after.asked === before.asked && after.drawn === before.drawn,
+  check(after.asked - before.asked <= 1 && after.drawn === before.drawn,
     `the main menu at rest asked for ${after.asked - before.asked} animation frames and drew ${after.drawn - before.drawn} in a second`);
   return after.drawn;
 }
@@ -366,7 +367,7 @@ async function road(engine, url, shape, first) {
   return game;
 }
 
-// Back and forth between the menu and the doll selection: after the first round, the program's
+// Back and forth between the menu and the doll selection: after the first rounds, the program's
 // heap does not grow (it grows in steps of a fifth or more, so a leak of a few MB a switch shows
 // within a few rounds, long before the fixed bound).
 async function noLeak(game) {
@@ -379,9 +380,10 @@ async function noLeak(game) {
     await sleep(300);
     return game.tab.eval(() => window.Module.HEAP8.length);
   };
+  await round(); // the first rounds make what the scenes need (pictures made ahead among them)
   const settled = await round();
   let now = settled;
-  for (let i = 2; i <= 6 && now === settled; ++i) now = await round();
+  for (let i = 3; i <= 7 && now === settled; ++i) now = await round();
   check(now === settled, `the program's heap grew from ${(settled / 1048576).toFixed(1)} MB to ` +
     `${(now / 1048576).toFixed(1)} MB over a few switches between the menu and the doll selection`);
 }
@@ -434,12 +436,14 @@ async function loseContextOnce(game, dir, time) {
   check(lost, 'no WEBGL_lose_context to test a lost context with');
   await eventually(() => game.tab.eval(() => window.testLoseContext.gl.isContextLost()), (v) => v, 10);
   await sleep(200);
+  const drawn = () => game.tab.eval(() => window.Module._dollroom_frames_drawn());
+  const before = await drawn();
   await game.tab.eval(() => window.testLoseContext.ext.restoreContext());
   const back = await eventually(() => game.tab.eval(() => !window.testLoseContext.gl.isContextLost()), (v) => v, 10);
   check(back, `the WebGL context did not come back the ${time} time`);
-  const at = (await game.dump()).time;
-  const later = await eventually(() => game.dump().then((d) => d.time), (t) => t > at + 0.5, 10);
-  check(later > at + 0.5, `the game stopped after the WebGL context came back the ${time} time`);
+  // Drawn again (a still scene draws nothing more after that, so its clock may rest).
+  const after = await eventually(drawn, (n) => n > before, 10);
+  check(after > before, `nothing was drawn after the WebGL context came back the ${time} time`);
   await scene(game, dir, `8-context-restored-${time}`);
 }
 
@@ -483,10 +487,10 @@ async function missingFeatures(engine, url) {
     const tab = await engine.newTab(shapesOf(engine)[0]);
     await tab.beforeLoad(c.remove);
     await tab.open(url);
-    const text = await tab.eval(() => {
+    const text = await eventually(() => tab.eval(() => {
       const m = document.getElementById('message');
       return m.hidden ? '' : m.textContent;
-    });
+    }), (t) => t, 10);
     await tab.close();
     check(text.includes(c.needs), `no message without ${c.needs} (shown: "${text}")`);
   }
@@ -522,7 +526,8 @@ async function hideAndShow(game) {
   await game.waitFor('the resume', (e) => e.event === 'log' && e.text === 'lifecycle: resumed');
   await sleep(300);
   const later = (await game.dump()).time;
-  check(later > after && later - after < 1, `game time after the return: ${after} -> ${later}`);
+  // A still scene may draw no frame at once, so its clock may rest; it never jumps.
+  check(later >= after && later - after < 1, `game time after the return: ${after} -> ${later}`);
   const sound = await eventually(() => soundState(game), (state) => state === 'running');
   check(sound === 'running', `sound is ${sound} after the return, not running again`);
 }
@@ -556,6 +561,7 @@ async function stopped(engine, url) {
 
 // The service worker has every file by now; with the server gone the page still starts.
 async function offline(game, server, dir) {
+  await game.tab.show(); // in front: a hidden tab may run no frames
   await game.tab.eval(() => navigator.serviceWorker.ready.then(() => true));
   server.closeAllConnections();
   await new Promise((r) => server.close(r));

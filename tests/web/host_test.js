@@ -75,8 +75,8 @@ function pythonServer(dir) {
   });
 }
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-  '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+// The types a host sends by file ending: the same as the game's own server's.
+const { types } = require('../../web/serve.js');
 
 // The rules of a _headers file: [{ pattern: RegExp, headers: [[name, value]] }].
 function readHeaderRules(file) {

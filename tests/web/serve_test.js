@@ -18,6 +18,17 @@ fs.writeFileSync(path.join(site, 'index.html'), page);
 fs.writeFileSync(path.join(site, 'sub', 'game.js'), 'let x = 1;\n');
 const secret = 'the secret beside the site';
 fs.writeFileSync(path.join(scratch, 'secret.txt'), secret);
+// Links that lead out of the site, and one that stays inside.
+fs.symlinkSync(path.join(scratch, 'secret.txt'), path.join(site, 'link.txt'));
+fs.symlinkSync(scratch, path.join(site, 'outside'));
+fs.symlinkSync('/', path.join(site, 'root'));
+fs.symlinkSync('sub/game.js', path.join(site, 'inner.js'));
+// A large file (sparse: it takes no disk), and a file with the build's .gz copy beside it.
+const bigBytes = 256 << 20;
+fs.writeFileSync(path.join(site, 'big.data'), '');
+fs.truncateSync(path.join(site, 'big.data'), bigBytes);
+fs.writeFileSync(path.join(site, 'sub', 'pre.js'), 'let y = 2;\n');
+fs.writeFileSync(path.join(site, 'sub', 'pre.js.gz'), require('zlib').gzipSync('let y = 3;\n'));
 
 function request(base, target, { method = 'GET', headers = {} } = {}) {
   return new Promise((resolve) => {
@@ -59,6 +70,10 @@ const rows = [
   ['a path longer than the server reads', '/' + 'a/'.repeat(20000), 431],
   ['a huge header', '/', 431, { headers: { 'X-Big': 'x'.repeat(20 * 1024) } }],
   ['a POST', '/', 404, { method: 'POST' }],
+  ['a link to a file outside', '/link.txt', 404],
+  ['a link to the folder around', '/outside/secret.txt', 404],
+  ['a link to /', '/root/etc/passwd', 404],
+  ['a link that stays inside', '/inner.js', 200],
 ];
 
 async function main(base) {
@@ -108,6 +123,26 @@ async function main(base) {
     assert.strictEqual(plainAgain, 304, 'the plain tag for the plain body');
     assert.strictEqual(crossed, 200, "the plain body's tag must not stand for the gzip body");
     assert.strictEqual(zippedAgain, 304, 'the gzip tag for the gzip body');
+  });
+
+  // A large file is sent as it is, never compressed here (that would hold every other request up
+  // and the whole file in memory), and streamed: the page answers while it goes out.
+  const big = request(base, '/big.data', { headers: { 'Accept-Encoding': 'gzip' } });
+  const started = Date.now();
+  const meanwhile = await request(base, '/index.html');
+  const waited = Date.now() - started;
+  const large = await big;
+  check('a large file', () => {
+    assert.strictEqual(large.status, 200);
+    assert.strictEqual(large.headers['content-encoding'], undefined, 'compressed a 256 MB file');
+    assert.strictEqual(large.body.length, bigBytes);
+    assert.strictEqual(meanwhile.status, 200);
+  });
+  console.log(`the page answered in ${waited} ms while the large file went out`);
+  const pre = await request(base, '/sub/pre.js', { headers: { 'Accept-Encoding': 'gzip' } });
+  check('the build\'s .gz copy', () => {
+    assert.strictEqual(pre.headers['content-encoding'], 'gzip');
+    assert.strictEqual(require('zlib').gunzipSync(pre.body).toString(), 'let y = 3;\n');
   });
   return failures;
 }

@@ -244,14 +244,15 @@
     program = twice('dollroom.wasm', compileProgram);
     program.catch(function (e) { failed(null, 'dollroom.wasm', e); });
     var dataIn = twice('dollroom.data', function (mode, counted) { return download('dollroom.data', mode, counted, true); });
+    webgl.then(function (ok) {
+      if (ok || failure) return;
+      failure = 'no WebGL';
+      say('Doll Room needs a browser with WebGL switched on.');
+    });
     Promise.all([dataIn, webgl])
       .then(function (r) {
         data = r[0];
-        if (!r[1]) {
-          failure = 'no WebGL';
-          say('Doll Room needs a browser with WebGL switched on.');
-          throw new Error(failure);
-        }
+        if (!r[1]) throw new Error('no WebGL');
         // The script element cannot ask past the cache itself: a fetch that does refreshes the copy it takes.
         return fresh && fetch('dollroom.js', { cache: 'reload' }).catch(function () {});
       }, function (e) { if (!failure) failed(null, 'dollroom.data', e); throw e; })

@@ -137,7 +137,17 @@ TEST(Pictures, FilesThatAreNoPicturesOrTooCostlySayWhyAndWorkInFlightIsFreed) {
         for (std::size_t i = 0; i < engine::max_svg_work / 4096 / 2; ++i)
             tangle << "L" << i % 10 << " " << (i * 7) % 10;
         tangle << "Z\"/></svg>";
+        // Four numbers to the reader in each run of digits and points, under the limit as runs.
+        std::ofstream dots(dir / "dots.svg");
+        dots << "<svg viewBox=\"0 0 10 10\" width=\"10\" height=\"10\"><path d=\"M0 0";
+        for (std::size_t i = 0; i < engine::max_svg_work / 4096 / 2; ++i)
+            dots << "L.9.9.1.1";
+        dots << "Z\" stroke=\"#000\"/></svg>";
     }
+    // A few lines cut into dashes far finer than a pixel.
+    std::ofstream(dir / "fine_dashes.svg")
+        << "<svg viewBox=\"0 0 100 100\" width=\"100\" height=\"100\"><path d=\"M0 0L100 100L0 100L100 0\" "
+           "stroke=\"#000\" style=\"stroke-dasharray: 0.0001 0.0001\"/></svg>";
     std::ifstream big(std::string(DOLLROOM_ASSETS) + "/art/main/background.svg");
     std::ofstream(dir / "big.svg") << big.rdbuf();
     struct Case {
@@ -147,12 +157,14 @@ TEST(Pictures, FilesThatAreNoPicturesOrTooCostlySayWhyAndWorkInFlightIsFreed) {
     };
     const Case cases[] = {
         {"gone.svg", 64, "cannot read"},
-        {"gone.png", 0, ""},
-        {"not.png", 0, ""},
+        {"gone.png", 0, "cannot read"},
+        {"not.png", 0, "it holds neither a PNG nor an SVG picture (it begins \"no pictu\")"},
         {"sizeless.svg", 64, ""},
         {"bomb.png", 0, "20000x20000 pixels, over the limit of 4096"},
         {"huge.svg", 64, "bytes, over the limit of 1048576"},
         {"tangle.svg", 4096, "numbers, too many for a picture 4096 pixels long (at most 3906)"},
+        {"dots.svg", 4096, "the drawing holds 7821 numbers, too many for a picture 4096 pixels long"},
+        {"fine_dashes.svg", 64, "its dash pattern of 0.0002 units would cut its paths into some"},
     };
     for (int workers : {0, 3}) {
         auto maker = PictureMaker::make(dir.string(), workers);

@@ -8,6 +8,7 @@
 #include "game/platform/registration.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -106,6 +107,35 @@ TEST_F(SdlBackendTest, AVoiceIdNeverControlsTheNextSoundOnItsChannel) {
     EXPECT_EQ(log.size(), 1u);
 }
 
+// The music is streamed (decoded as it plays) on a voice of its own that plays, stops and resumes
+// like any other; a second streamed clip while it plays is decoded whole instead of taking it over.
+TEST_F(SdlBackendTest, MusicIsStreamedOnAVoiceOfItsOwn) {
+    if (!backend->audio_open()) GTEST_SKIP() << "no audio on this machine";
+    engine::AudioClip music{"../../assets/sounds/music.ogg"}, click{"sounds/a.wav"};
+    int tune = backend->start(music, true, 0.6f);
+    ASSERT_NE(tune, 0);
+    EXPECT_TRUE(backend->playing(tune));
+    EXPECT_TRUE(Mix_PlayingMusic()) << "the music was decoded whole";
+    int again = backend->start(music, true, 1);
+    ASSERT_NE(again, 0);
+    EXPECT_NE(again, tune);
+    EXPECT_TRUE(backend->playing(again));
+    backend->stop(again);
+    EXPECT_TRUE(backend->playing(tune));
+    backend->pause_all();
+    EXPECT_TRUE(Mix_PausedMusic());
+    backend->resume_all();
+    EXPECT_FALSE(Mix_PausedMusic());
+    int tick = backend->start(click, true, 1);
+    backend->stop(tune);
+    EXPECT_FALSE(backend->playing(tune));
+    EXPECT_TRUE(backend->playing(tick));
+    int next = backend->start(music, false, 1); // the stream is free again
+    EXPECT_TRUE(backend->playing(next));
+    EXPECT_FALSE(backend->playing(tune)) << "a stale voice answers for the stream's next sound";
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(SdlBackendTest, FramesAreDrawnAndWrittenAsPng) {
     std::string square = "art/square.svg", gone = "art/gone.svg";
     engine::DrawItem item = square_item(square, {100, 100}, 200);
@@ -125,6 +155,60 @@ TEST_F(SdlBackendTest, FramesAreDrawnAndWrittenAsPng) {
     std::filesystem::remove(file);
     EXPECT_FALSE(backend->screenshot("/nonexistent/dir/x.png", error));
     EXPECT_FALSE(error.empty());
+}
+
+// Pictures held as textures stay within the budget: many large ones on screen at once are made
+// smaller, ones drawn in turn push out the least recently drawn, and none is made larger than
+// twice the window's longer side.
+TEST(SdlBackendPictures, StayWithinTheBudget) {
+    engine::SdlOptions o;
+    o.headless = true;
+    o.width = 800;
+    o.height = 600;
+    o.assets = DOLLROOM_TEST_DATA;
+    o.picture_budget_bytes = 8u << 20;
+    engine::SdlBackend backend(o);
+    std::vector<std::string> log;
+    backend.set_log([&](const std::string& l) { log.push_back(l); });
+    std::string square = "art/square.svg";
+    std::vector<engine::DrawItem> crowd; // forty pictures of about 1 to 4 MB each
+    for (int i = 0; i < 40; ++i)
+        crowd.push_back(square_item(square, {-200.0f + 10.0f * static_cast<float>(i), -200},
+                                    500.0f + 25.0f * static_cast<float>(i)));
+    for (int frame = 0; frame < 3; ++frame)
+        backend.draw(crowd);
+    EXPECT_LE(backend.picture_bytes(), o.picture_budget_bytes) << "forty large pictures on screen at once";
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log[0].find("over the budget of 8 MB: they are made smaller"), std::string::npos) << log[0];
+    for (const engine::DrawItem& item : crowd) {
+        backend.draw({item});
+        EXPECT_LE(backend.picture_bytes(), o.picture_budget_bytes) << "one picture after another";
+    }
+}
+
+TEST_F(SdlBackendTest, NoPictureIsMadeLargerThanTwiceTheWindow) {
+    std::string square = "art/square.svg";
+    backend->draw({square_item(square, {-2000, -2000}, 5000)});
+    EXPECT_LE(backend->picture_bytes(), std::size_t{1600} * 1600 * 4);
+    EXPECT_GT(backend->picture_bytes(), 0u);
+}
+
+// When a scene is gone, its textures go with it after the next scene's first frame, but for what
+// that frame draws and what was asked for ahead meanwhile.
+TEST_F(SdlBackendTest, AGoneScenesTexturesAreLetGo) {
+    // The circle at two sizes is two textures.
+    const std::string a = "art/circle.svg", b = "art/square.svg";
+    backend->draw({square_item(a, {10, 10}, 64), square_item(b, {100, 10}, 64)});
+    ASSERT_EQ(backend->textures_kept(), 2u);
+    backend->scene_changed();
+    backend->prefetch({square_item(a, {10, 10}, 128)}, false);
+    backend->draw({square_item(b, {100, 10}, 64)});
+    EXPECT_EQ(backend->textures_kept(), 1u) << "the gone scene's picture is kept";
+    backend->draw({square_item(b, {100, 10}, 64), square_item(a, {10, 10}, 128)});
+    EXPECT_EQ(backend->textures_kept(), 2u);
+    backend->draw({square_item(b, {100, 10}, 64), square_item(a, {10, 10}, 64)});
+    EXPECT_EQ(backend->textures_kept(), 3u) << "textures went without a new scene";
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(SdlBackendTest, APictureDrawnOnceAnswersWhereItIsDrawn) {
@@ -165,6 +249,30 @@ TEST(AlphaMask, CellsAreDrawnWhereThePictureIsWhateverItsPixelFormat) {
             << SDL_GetPixelFormatName(format) << ": a picture without alpha is drawn all over";
     }
     EXPECT_EQ(engine::alpha_mask(nullptr).at({0.5f, 0.5f}), engine::Opacity::unknown);
+}
+
+// A picture covers what is under it when it is opaque inside its outermost ring of pixels (where a
+// size that is no whole number of pixels is cut); one clear pixel inside, and it covers nothing.
+TEST(AlphaMask, OpaqueInsideItsOutermostRing) {
+    struct Case {
+        const char* what;
+        SDL_Rect clear; // left at alpha 0 in an opaque 40 x 20 picture
+        bool opaque;
+    };
+    const Case cases[] = {{"wholly opaque", {0, 0, 0, 0}, true},
+                          {"its last row cut", {0, 19, 40, 1}, true},
+                          {"its first column cut", {0, 0, 1, 20}, true},
+                          {"a clear pixel inside", {20, 10, 1, 1}, false},
+                          {"two rows cut", {0, 18, 40, 2}, false}};
+    for (Uint32 format : {SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_ARGB8888})
+        for (const Case& c : cases) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, format);
+            ASSERT_NE(s, nullptr) << SDL_GetError();
+            SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 90, 160, 220, 255));
+            if (c.clear.w > 0) SDL_FillRect(s, &c.clear, SDL_MapRGBA(s->format, 90, 160, 220, 0));
+            EXPECT_EQ(engine::opaque_inside(s), c.opaque) << c.what << ", " << SDL_GetPixelFormatName(format);
+            SDL_FreeSurface(s);
+        }
 }
 
 TEST_F(SdlBackendTest, HeadlessRunsRecordAddressesInsteadOfOpeningThem) {

@@ -1,0 +1,31 @@
+# Run first in every install (cmake/install.cmake): notes, in install_created_dirs.txt beside
+# install_manifest.txt (the same suffix for a component's install), each folder of
+# DOLLROOM_INSTALL_DIRS (relative to the prefix) that is missing, or the first missing one on the
+# way from the prefix to it, the prefix itself included. packaging/uninstall.cmake takes away
+# those, once empty, and nothing above them.
+get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+set(prefix "$ENV{DESTDIR}${prefix}")
+set(created)
+if(NOT EXISTS "${prefix}")
+  list(APPEND created "${prefix}")
+else()
+  foreach(dir ${DOLLROOM_INSTALL_DIRS})
+    set(path "${prefix}")
+    string(REPLACE "/" ";" parts "${dir}")
+    foreach(part ${parts})
+      set(path "${path}/${part}")
+      if(NOT EXISTS "${path}")
+        list(APPEND created "${path}")
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES created)
+endif()
+if(CMAKE_INSTALL_COMPONENT)
+  set(record "${DOLLROOM_BUILD_DIR}/install_created_dirs_${CMAKE_INSTALL_COMPONENT}.txt")
+else()
+  set(record "${DOLLROOM_BUILD_DIR}/install_created_dirs.txt")
+endif()
+list(JOIN created "\n" lines)
+file(WRITE "${record}" "${lines}")
