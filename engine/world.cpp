@@ -191,24 +191,27 @@ void World::run_setups() {
     setup_queue_.clear();
 }
 
-bool World::drawn_at(const DrawItem& d, Vec2 position) const {
+bool World::opaque_at(const DrawItem& d, Vec2 at) const {
     if (!d.image || d.alpha <= 0) return false;
     // The picture's top left corner and its two edges from there, in window pixels, as drawn.
     const Vec2 c0 = d.corners[0], c1 = d.corners[1], c3 = d.corners[3];
     const Vec2 a{c1.x - c0.x, c1.y - c0.y}, b{c3.x - c0.x, c3.y - c0.y};
     const float det = a.x * b.y - a.y * b.x;
     if (std::abs(det) < 1e-6f) return false;
+    const Vec2 p{at.x - c0.x, at.y - c0.y};
+    const Vec2 uv{(p.x * b.y - p.y * b.x) / det, (a.x * p.y - a.y * p.x) / det};
+    return backend_.opacity(*d.image, uv) == Opacity::opaque;
+}
+
+bool World::drawn_at(const DrawItem& d, Vec2 position) const {
     // A fingertip covers more than a point: the picture counts as under it when it is drawn at
     // the point or a little way round it (a fiftieth of the screen's height, about 1.2 mm on a
     // phone).
     const float r = 0.02f * backend_.screen_size().y;
     const Vec2 around[] = {{0, 0}, {r, 0}, {-r, 0}, {0, r}, {0, -r}};
-    for (Vec2 off : around) {
-        const Vec2 p{position.x + off.x - c0.x, position.y + off.y - c0.y};
-        const Vec2 uv{(p.x * b.y - p.y * b.x) / det, (a.x * p.y - a.y * p.x) / det};
-        if (backend_.opacity(*d.image, uv) == Opacity::opaque) return true;
-    }
-    return false;
+    return std::any_of(std::begin(around), std::end(around), [&](Vec2 off) {
+        return opaque_at(d, {position.x + off.x, position.y + off.y});
+    });
 }
 
 Object* World::target_at(Vec2 position, const Camera& camera) const {
@@ -255,16 +258,6 @@ std::optional<Vec2> World::drawn_on_top(const Object& object) const {
         std::find_if(pictures.begin(), pictures.end(), [&](const Picture& p) { return p.sprite == sprite; });
     if (own == pictures.end() || !own->item.image) return std::nullopt;
     const DrawItem& d = own->item;
-    // Whether a picture is drawn at a window point (its mask, through its quad).
-    auto opaque_at = [this](const DrawItem& p, Vec2 at) {
-        const Vec2 c0 = p.corners[0], c1 = p.corners[1], c3 = p.corners[3];
-        const Vec2 a{c1.x - c0.x, c1.y - c0.y}, b{c3.x - c0.x, c3.y - c0.y};
-        const float det = a.x * b.y - a.y * b.x;
-        if (!p.image || p.alpha <= 0 || std::abs(det) < 1e-6f) return false;
-        const Vec2 q{at.x - c0.x, at.y - c0.y};
-        const Vec2 uv{(q.x * b.y - q.y * b.x) / det, (a.x * q.y - a.y * q.x) / det};
-        return backend_.opacity(*p.image, uv) == Opacity::opaque;
-    };
     // A fingertip round the point, and two pixels more: a platform may round the point it reports.
     const float r = 0.02f * backend_.screen_size().y + 2;
     const Vec2 middle{(d.corners[0].x + d.corners[2].x) / 2, (d.corners[0].y + d.corners[2].y) / 2};

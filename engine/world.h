@@ -197,6 +197,8 @@ class World {
     Object* pointer_target(Vec2 position) const;
     // The nearest of the object's enabled box colliders that the ray meets within max_distance.
     static std::optional<RayHit> nearest_collider(const Object& object, const Ray& ray, float max_distance);
+    // Whether a drawn picture is opaque at a window point (its mask, through its quad).
+    bool opaque_at(const DrawItem& picture, Vec2 at) const;
     // Whether a drawn picture is drawn under a fingertip at a window point.
     bool drawn_at(const DrawItem& picture, Vec2 position) const;
     // The first enabled camera of an active object, in tree order, whose `flag` is set.
