@@ -209,6 +209,8 @@ bool Program::open_backend(std::string& error) {
     try {
         engine::SdlOptions so;
         so.headless = options_.headless;
+        // A headless run's frames look the same every time: each waits for its pictures.
+        so.wait_for_pictures = options_.headless;
         so.width = options_.width;
         so.height = options_.height;
         so.assets = assets_.string();

@@ -36,6 +36,10 @@ struct SdlOptions {
     // What the pictures held as textures may take together (the build setting
     // DOLLROOM_PICTURE_BUDGET_MB): past it the least recently drawn go.
     std::size_t picture_budget_bytes = std::size_t{DOLLROOM_PICTURE_BUDGET_MB} << 20;
+    // Whether a frame waits for the pictures it draws (a run whose every frame must look the same
+    // each time, such as a headless script). Otherwise a picture not made yet is drawn from the
+    // frame after it comes, and the frame that asked for it waits for nothing.
+    bool wait_for_pictures = false;
 };
 
 class SdlBackend : public Backend, public AudioOut {
