@@ -96,7 +96,9 @@ void SdlBackend::draw(const std::vector<DrawItem>& items) {
 }
 
 void SdlBackend::between_frames() {
-    if (impl_->window.presented()) impl_->sound.try_device();
+    // A driver a turn, from the turn after the first frame's (a program told to quit at once
+    // opens nothing), so no frame and no quit waits for all of them at once.
+    if (impl_->window.settled()) impl_->sound.try_next_driver();
 }
 
 bool SdlBackend::needs_redraw() const {

@@ -47,7 +47,7 @@ class SdlBackend : public Backend, public AudioOut {
     // Opens the window; throws std::runtime_error with SDL's reason when that fails. Refuses a
     // window no one can see (no display, or a windowless SDL_VIDEODRIVER) unless headless. A
     // missing audio device is not fatal: one log line, then silence. In a window the device is
-    // tried between frames once the first is on screen (or when a sound is asked for before that).
+    // tried between frames (between_frames()).
     explicit SdlBackend(const SdlOptions& options);
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -57,9 +57,10 @@ class SdlBackend : public Backend, public AudioOut {
     // step before the first frame, so the program asks for that frame's pictures first
     // (prefetch), which the workers make meanwhile. Throws std::runtime_error when there is none.
     void open_renderer();
-    // Work that belongs to no frame, for whoever runs the frames to call after each: once the first
-    // frame is on screen, the sound device is tried (it may take a tenth of a second or more, as
-    // each of the platform's drivers is tried in turn; SDL is still called from this thread only).
+    // Work that belongs to no frame, for whoever runs the frames to call after each: once the loop
+    // has turned after the first frame, the sound device is tried, one of the platform's drivers
+    // each call (one may take a tenth of a second; SDL is still called from this thread only).
+    // Sounds started before then start when it opens.
     void between_frames();
     void prefetch(const std::vector<DrawItem>& items, bool soon) override;
     void scene_changed() override;

@@ -64,6 +64,8 @@ class SdlWindow {
     bool opaque(const std::string& image) const { return masks_.opaque(image); }
     bool screenshot(const std::string& file, std::string& error);
     bool resize(int width, int height, std::string& error);
+    // Whether the loop has turned once since the first frame was shown: work ahead starts then.
+    bool settled() const { return turns_ >= 2; }
     // Whether a frame has been shown.
     bool presented() const { return presented_; }
     // Seconds the last draw() spent presenting the frame (waiting for the display included).
