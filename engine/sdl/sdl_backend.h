@@ -40,6 +40,8 @@ struct SdlOptions {
     // each time, such as a headless script). Otherwise a picture not made yet is drawn from the
     // frame after it comes, and the frame that asked for it waits for nothing.
     bool wait_for_pictures = false;
+    // What pictures asked for ahead of need may take together before they are drawn.
+    std::size_t ahead_budget_bytes = std::size_t{24} << 20;
 };
 
 class SdlBackend : public Backend, public AudioOut {

@@ -19,11 +19,8 @@ namespace {
 
 // Time a frame lends to making pictures ahead of need where no worker threads do it (the browser).
 constexpr double work_ahead_seconds = 0.006;
-// Time a frame lends to turning pictures into textures (a slice of rows at least), and how much
-// of the pictures asked for ahead may be made before they are drawn: the other scenes' openings
-// come first and fit; what does not waits until it is drawn, and then comes a few frames later.
+// Time a frame lends to turning pictures into textures (a slice of rows at least).
 constexpr double upload_seconds = 0.004;
-constexpr std::size_t most_ahead_bytes = 24u << 20;
 // Rows of a picture go into its texture a slice at a time of about this many pixels.
 constexpr int upload_slice_pixels = 128 * 1024;
 // Textures the last frame did not draw may take this much together; past it the least recently
@@ -255,8 +252,9 @@ void SdlWindow::remake_window() {
 }
 
 // Pictures asked for soon go to the maker at once. Those asked for later wait here, in order, and
-// go to it as long as what is made ahead and not yet drawn stays within most_ahead_bytes (where
-// the maker holds them, to itself: the browser's decoder keeps them outside the program).
+// go to it while what is made ahead and not yet drawn fits SdlOptions::ahead_budget_bytes (where
+// the maker holds them itself: the browser's decoder keeps them outside the program). The other
+// scenes' openings come first and fit; the rest is made when drawn, a few frames later.
 void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
     Vec2 s = pixel_scale(), out = output_pixels();
     for (const DrawItem& item : items) {
@@ -285,7 +283,7 @@ void SdlWindow::ask_ahead() {
     for (const Ahead& a : ahead_)
         if (a.asked) held += a.bytes;
     for (Ahead& a : ahead_)
-        if (!a.asked && held + a.bytes <= most_ahead_bytes) {
+        if (!a.asked && held + a.bytes <= options_.ahead_budget_bytes) {
             pictures_->request(a.key, true);
             a.asked = true;
             held += a.bytes;
@@ -490,7 +488,7 @@ void SdlWindow::make_textures(const std::vector<DrawItem>& items, Vec2 s) {
 }
 
 // Textures the last frame did not draw past most_idle_bytes go, the least recently drawn first
-// (not those made ahead and not yet drawn: most_ahead_bytes bounds them).
+// (not those made ahead and not yet drawn: their own budget bounds them).
 void SdlWindow::let_idle_go() {
     std::size_t idle = 0;
     for (const auto& [key, t] : textures_)

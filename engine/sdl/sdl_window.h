@@ -91,7 +91,7 @@ class SdlWindow {
     struct Ahead {
         PictureKey key;
         std::size_t bytes = 0;
-        bool asked = false; // handed to the maker (within most_ahead_bytes)
+        bool asked = false; // handed to the maker (within SdlOptions::ahead_budget_bytes)
     };
 
     Vec2 output_pixels() const;
