@@ -41,7 +41,7 @@ struct SdlOptions {
     // frame after it comes, and the frame that asked for it waits for nothing.
     bool wait_for_pictures = false;
     // What pictures asked for ahead of need may take together before they are drawn.
-    std::size_t ahead_budget_bytes = std::size_t{24} << 20;
+    std::size_t ahead_budget_bytes = std::size_t{8} << 20;
 };
 
 class SdlBackend : public Backend, public AudioOut {

@@ -25,7 +25,7 @@ constexpr double upload_seconds = 0.004;
 constexpr int upload_slice_pixels = 128 * 1024;
 // Textures the last frame did not draw may take this much together; past it the least recently
 // drawn go (made again when they are drawn again).
-constexpr std::size_t most_idle_bytes = 16u << 20;
+constexpr std::size_t most_idle_bytes = 4u << 20;
 // The side of the window's icon in pixels: what docks and window lists show, drawn sharp.
 constexpr int window_icon_pixels = 64;
 
