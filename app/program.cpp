@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -388,8 +387,8 @@ bool Program::tick(double longest) {
     auto since = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
     double idle = may_wait();
     if (idle > frame_budget) backend_->wait_for_input(std::min(idle, longest) - since());
-    if (double rest = std::min(frame_budget, longest) - since(); rest > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+    // The rest of the frame's time, cut short by a quit (closing waits for no frame).
+    if (double rest = std::min(frame_budget, longest) - since(); rest > 0) backend_->rest(rest);
     return true;
 }
 

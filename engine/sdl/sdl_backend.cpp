@@ -214,6 +214,17 @@ void SdlBackend::wait_for_input(double seconds) {
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
 }
 
+void SdlBackend::rest(double seconds) {
+    if (!(seconds > 0)) return;
+    Uint64 start = SDL_GetPerformanceCounter();
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+    SDL_Event ev;
+    if (SDL_PeepEvents(&ev, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return;
+    double left = seconds - static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                                static_cast<double>(SDL_GetPerformanceFrequency());
+    if (left > 0) SDL_Delay(static_cast<Uint32>(left * 1000));
+}
+
 void SdlBackend::set_waker(std::function<void()> wake) {
     Impl& m = *impl_;
     if (m.watching) SDL_DelEventWatch(Impl::wake_on_event, &m);

@@ -119,6 +119,9 @@ class SdlBackend : public Backend, public AudioOut {
     // Sleeps until an event is queued or `seconds` have passed (infinity: until an event); the
     // event stays queued for the next poll().
     void wait_for_input(double seconds);
+    // Sleeps `seconds`, or less when the program is asked to quit meanwhile (other events wait in
+    // the queue for the next poll()).
+    void rest(double seconds);
     // Told whenever an event is queued, from whatever queues it (the browser's own handlers, a
     // script's inject()): a loop that stopped asking for frames starts again.
     void set_waker(std::function<void()> wake);
