@@ -268,9 +268,11 @@ void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
         }
         if (std::any_of(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.key == key; })) continue;
         // The pixels it covers, at the size asked for.
-        float scale = static_cast<float>(key.size) / std::max({item.pixel_size.x * s.x, item.pixel_size.y * s.y, 1.0f});
+        float scale =
+            static_cast<float>(key.size) / std::max({item.pixel_size.x * s.x, item.pixel_size.y * s.y, 1.0f});
         double w = item.pixel_size.x * s.x * scale, h = item.pixel_size.y * s.y * scale;
-        auto bytes = key.size > 0 ? static_cast<std::size_t>(std::ceil(w) * std::ceil(h) * 4) : std::size_t{0};
+        auto bytes =
+            key.size > 0 ? static_cast<std::size_t>(std::ceil(w) * std::ceil(h) * 4) : std::size_t{0};
         ahead_.push_back({key, bytes, false});
     }
 }
@@ -346,7 +348,8 @@ void SdlWindow::upload(double seconds) {
 // is nothing to do.
 bool SdlWindow::upload_step() {
     if (!uploading_.empty()) {
-        auto drawn = std::find_if(uploading_.begin(), uploading_.end(), [](TextureSlot t) { return t->second.needed; });
+        auto drawn = std::find_if(uploading_.begin(), uploading_.end(),
+                                  [](TextureSlot t) { return t->second.needed; });
         upload_rows(drawn != uploading_.end() ? *drawn : uploading_.front(), false);
         return true;
     }
@@ -390,11 +393,12 @@ void SdlWindow::begin_upload(TextureSlot slot) {
         surface = converted;
         if (!surface) error = SDL_GetError();
     }
-    SDL_Texture* tex = surface ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                                   surface->w, surface->h)
+    SDL_Texture* tex = surface ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                                   SDL_TEXTUREACCESS_STATIC, surface->w, surface->h)
                                : nullptr;
     if (!tex) {
-        log_.say("image \"" + slot->first.path + "\" could not be drawn: " + (surface ? SDL_GetError() : error));
+        log_.say("image \"" + slot->first.path +
+                 "\" could not be drawn: " + (surface ? SDL_GetError() : error));
         if (surface) SDL_FreeSurface(surface);
         t.made = true;
         return;
@@ -411,7 +415,8 @@ void SdlWindow::begin_upload(TextureSlot slot) {
 void SdlWindow::upload_rows(TextureSlot slot, bool whole) {
     Texture& t = slot->second;
     SDL_Surface* s = t.surface;
-    int rows = whole ? s->h - t.rows : std::min(s->h - t.rows, std::max(1, upload_slice_pixels / std::max(s->w, 1)));
+    int rows =
+        whole ? s->h - t.rows : std::min(s->h - t.rows, std::max(1, upload_slice_pixels / std::max(s->w, 1)));
     SDL_Rect band{0, t.rows, s->w, rows};
     SDL_UpdateTexture(t.filling, &band, static_cast<const Uint8*>(s->pixels) + t.rows * s->pitch, s->pitch);
     t.rows += rows;

@@ -71,8 +71,8 @@ class SdlWindow {
     // Seconds the last draw() spent presenting the frame (waiting for the display included).
     double present_seconds() const { return present_seconds_; }
 
-    // Bytes of the pictures held as textures or being made into them (within SdlOptions::picture_budget_bytes but for
-    // those one frame draws).
+    // Bytes of the pictures held as textures or being made into them (within SdlOptions::picture_budget_bytes
+    // but for those one frame draws).
     std::size_t picture_bytes() const { return texture_bytes_; }
 
   private:
@@ -129,13 +129,13 @@ class SdlWindow {
     std::uint64_t frame_ = 0;
     float shrink_ = 1; // what pictures are made at, of the pixels they cover
     bool said_over_budget_ = false;
-    std::deque<Ahead> ahead_;              // asked for later, not yet textures, in the order asked
-    std::deque<PictureKey> coming_;        // drawn before they were made, in the order drawn
-    std::vector<TextureSlot> uploading_;   // textures being filled
-    int turns_ = 0;                        // frames begun since the first was shown (to 2)
-    bool sweeping_ = false;        // a new scene's first frame is yet to be drawn
-    std::set<PictureKey> wanted_;  // meanwhile: what was asked for ahead
-    AlphaMasks masks_;             // where each picture made so far is drawn, for hit testing
+    std::deque<Ahead> ahead_;            // asked for later, not yet textures, in the order asked
+    std::deque<PictureKey> coming_;      // drawn before they were made, in the order drawn
+    std::vector<TextureSlot> uploading_; // textures being filled
+    int turns_ = 0;                      // frames begun since the first was shown (to 2)
+    bool sweeping_ = false;              // a new scene's first frame is yet to be drawn
+    std::set<PictureKey> wanted_;        // meanwhile: what was asked for ahead
+    AlphaMasks masks_;                   // where each picture made so far is drawn, for hit testing
     std::vector<DrawItem> last_frame_;
     double present_seconds_ = 0;
     bool presented_ = false;

@@ -21,15 +21,21 @@ using K = engine::InputEvent::Kind;
 
 namespace {
 
+// A headless backend's options: an 800x600 window onto the test data.
+engine::SdlOptions test_options() {
+    engine::SdlOptions o;
+    o.headless = true;
+    o.width = 800;
+    o.height = 600;
+    o.assets = DOLLROOM_TEST_DATA;
+    return o;
+}
+
 struct SdlBackendTest : ::testing::Test {
     std::vector<std::string> log;
     std::unique_ptr<engine::SdlBackend> backend;
     void SetUp() override {
-        engine::SdlOptions o;
-        o.headless = true;
-        o.width = 800;
-        o.height = 600;
-        o.assets = DOLLROOM_TEST_DATA;
+        engine::SdlOptions o = test_options();
         backend = std::make_unique<engine::SdlBackend>(o);
         backend->set_log([this](const std::string& l) { log.push_back(l); });
     }
@@ -163,11 +169,7 @@ TEST_F(SdlBackendTest, FramesAreDrawnAndWrittenAsPng) {
 // smaller, ones drawn in turn push out the least recently drawn, and none is made larger than
 // twice the window's longer side.
 TEST(SdlBackendPictures, StayWithinTheBudget) {
-    engine::SdlOptions o;
-    o.headless = true;
-    o.width = 800;
-    o.height = 600;
-    o.assets = DOLLROOM_TEST_DATA;
+    engine::SdlOptions o = test_options();
     o.picture_budget_bytes = 8u << 20;
     engine::SdlBackend backend(o);
     std::vector<std::string> log;
@@ -314,11 +316,7 @@ TEST(SdlBackendSound, WithoutADeviceTheGamePlaysOnMutedAndSoundsAreStillRecorded
 // is made on the workers, turned into a texture a slice of rows a frame, and drawn from the frame
 // after it is whole. A screenshot still shows every picture of the frame.
 TEST(SdlBackendPictures, APictureNotMadeYetHoldsNoFrameAndShowsOnceMade) {
-    engine::SdlOptions o;
-    o.headless = true;
-    o.width = 800;
-    o.height = 600;
-    o.assets = DOLLROOM_TEST_DATA;
+    engine::SdlOptions o = test_options();
     engine::SdlBackend backend(o);
     const std::string first = "art/circle.svg", large = "art/square.svg", later = "art/circle.svg";
     backend.draw({square_item(first, {0, 0}, 64)}); // the first frame waits for its pictures
@@ -360,11 +358,7 @@ TEST(SdlBackendPictures, APictureNotMadeYetHoldsNoFrameAndShowsOnceMade) {
 // Pictures asked for ahead of need are made only while those made and not yet drawn fit their
 // budget; drawing them makes room for the next.
 TEST(SdlBackendPictures, MakingAheadStaysWithinItsBudget) {
-    engine::SdlOptions o;
-    o.headless = true;
-    o.width = 800;
-    o.height = 600;
-    o.assets = DOLLROOM_TEST_DATA;
+    engine::SdlOptions o = test_options();
     o.ahead_budget_bytes = 3u << 20; // three pictures of 500 pixels a side
     engine::SdlBackend backend(o);
     const std::string square = "art/square.svg";
@@ -407,7 +401,8 @@ TEST(SdlBackendSound, SoundsStartedBeforeTheDeviceIsTriedStartWhenItOpens) {
         {
             engine::SdlSound sound(o, log);
             engine::AudioClip a{"sounds/a.wav"}, b{"sounds/b.wav"}, c{"sounds/c.wav"};
-            int looped = sound.start(a, true, 1), held = sound.start(b, true, 1), gone = sound.start(c, true, 1);
+            int looped = sound.start(a, true, 1), held = sound.start(b, true, 1),
+                gone = sound.start(c, true, 1);
             EXPECT_FALSE(sound.tried()) << driver;
             for (int v : {looped, held, gone})
                 EXPECT_TRUE(v != 0 && sound.playing(v)) << driver;
