@@ -76,7 +76,10 @@ void SdlBackend::poll(std::vector<InputEvent>& events, bool& quit) {
         InputEvent e;
         if (m.input.translate(ev, e)) events.push_back(e);
     }
-    if (m.quit) quit = true;
+    if (m.quit)
+        quit = true;
+    else
+        m.window.turned();
 }
 
 Opacity SdlBackend::opacity(const std::string& image, Vec2 uv) const {

@@ -275,6 +275,7 @@ void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
             key.size > 0 ? static_cast<std::size_t>(std::ceil(w) * std::ceil(h) * 4) : std::size_t{0};
         ahead_.push_back({key, bytes, false});
     }
+    if (settled()) ask_ahead();
 }
 
 // Hands pictures asked for later to the maker while those made ahead of need fit.
@@ -311,14 +312,16 @@ void SdlWindow::draw(const std::vector<DrawItem>& items) {
 
 void SdlWindow::between_frames() {
     present_seconds_ = 0;
-    if (!presented_) return;
-    // The first turn after the first frame only looks at the events (the program may be asked to
-    // quit at once); work ahead starts on the next.
-    if (turns_ < 2 && ++turns_ == 2) pictures_->hold_later(false);
-    if (turns_ < 2) return;
+    if (!settled()) return;
     ask_ahead();
     pictures_->work_ahead(work_ahead_seconds);
     upload(upload_seconds);
+}
+
+void SdlWindow::turned() {
+    if (!presented_ || turns_ >= 2 || ++turns_ < 2) return;
+    pictures_->hold_later(false);
+    ask_ahead();
 }
 
 bool SdlWindow::busy() const {

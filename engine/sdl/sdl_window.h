@@ -43,8 +43,7 @@ class SdlWindow {
     void draw(const std::vector<DrawItem>& items);
     // At the start of every frame, drawn or not: lends the thread to pictures made ahead of need,
     // and turns those made into textures, a few milliseconds' worth a frame (first those a frame
-    // has drawn before they were made, then those asked for ahead). Nothing is made ahead until the
-    // frame after the first has begun: a program that quits at once has made nothing.
+    // has drawn before they were made, then those asked for ahead), once settled().
     void between_frames();
     // The frame on screen is gone (the window was exposed or resized): the next must be drawn.
     void lose_frame() { stale_ = true; }
@@ -64,7 +63,10 @@ class SdlWindow {
     bool opaque(const std::string& image) const { return masks_.opaque(image); }
     bool screenshot(const std::string& file, std::string& error);
     bool resize(int width, int height, std::string& error);
-    // Whether the loop has turned once since the first frame was shown: work ahead starts then.
+    // The events of a turn of the loop are in, and none asks to quit. Work ahead starts once two
+    // such turns have passed since the first frame was shown (settled()): a program told to quit
+    // as soon as its first frame is on screen makes and opens nothing more.
+    void turned();
     bool settled() const { return turns_ >= 2; }
     // Whether a frame has been shown.
     bool presented() const { return presented_; }
@@ -132,7 +134,7 @@ class SdlWindow {
     std::deque<Ahead> ahead_;            // asked for later, not yet textures, in the order asked
     std::deque<PictureKey> coming_;      // drawn before they were made, in the order drawn
     std::vector<TextureSlot> uploading_; // textures being filled
-    int turns_ = 0;                      // frames begun since the first was shown (to 2)
+    int turns_ = 0;                      // turns without a quit since the first frame (to 2)
     bool sweeping_ = false;              // a new scene's first frame is yet to be drawn
     std::set<PictureKey> wanted_;        // meanwhile: what was asked for ahead
     AlphaMasks masks_;                   // where each picture made so far is drawn, for hit testing
