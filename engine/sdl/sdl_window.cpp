@@ -314,6 +314,8 @@ void SdlWindow::between_frames() {
     present_seconds_ = 0;
     if (!settled()) return;
     ask_ahead();
+    // A frame that builds a new scene has work enough: textures wait for the next.
+    if (sweeping_) return;
     pictures_->work_ahead(work_ahead_seconds);
     upload(upload_seconds);
 }
