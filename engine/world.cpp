@@ -335,21 +335,33 @@ bool World::hand_over(int pointer, Object& to) {
             }
     }
     if (!at) return false;
-    const Pointer p{pointer, *at};
+    const Pointer p{pointer, *at, true};
     // The object it was on lets go of it, and hears no more of it.
     if (auto it = captures_.find(pointer); it != captures_.end()) {
         Object* old = it->second.object;
         captures_.erase(it);
         if (old != &to) tell(old, PointerHook::up, p);
     }
-    if (held) captures_[pointer] = {&to, *at};
+    // A pointer lifting now comes up at the start of the next frame's pointers, so that whoever
+    // handed it over has this frame to set `to` up as the hold it begins.
+    captures_[pointer] = {&to, *at, true, !held};
     tell(&to, PointerHook::down, p);
-    if (!held) tell(&to, PointerHook::up, p);
     return true;
 }
 
 void World::deliver_pointers() {
     if (!scene_) return;
+    // Pointers handed over as they lifted, first: their ids may be down again, new presses.
+    for (auto it = captures_.begin(); it != captures_.end();) {
+        if (!it->second.lifted) {
+            ++it;
+            continue;
+        }
+        Object* o = it->second.object;
+        const Pointer p{it->first, it->second.at, true};
+        it = captures_.erase(it);
+        tell(o, PointerHook::up, p);
+    }
     auto press = [&](int id, Vec2 at) {
         Object* o = pointer_target(at);
         if (!o) return;
@@ -360,7 +372,7 @@ void World::deliver_pointers() {
         auto it = captures_.find(id);
         if (it == captures_.end()) return;
         it->second.at = at;
-        tell(it->second.object, PointerHook::drag, {id, at});
+        tell(it->second.object, PointerHook::drag, {id, at, it->second.handed_over});
     };
     // A slow frame may bring the last moves and the lift at once: the object first hears that
     // the pointer moved to where it lifted, so a dragged item ends under the finger.
@@ -371,8 +383,9 @@ void World::deliver_pointers() {
         it = captures_.find(id);
         if (it == captures_.end()) return;
         Object* o = it->second.object;
+        const bool handed_over = it->second.handed_over;
         captures_.erase(it);
-        tell(o, PointerHook::up, {id, at});
+        tell(o, PointerHook::up, {id, at, handed_over});
     };
 
     Vec2 mouse = input_.mouse_position();

@@ -118,7 +118,9 @@ bool TouchButtonCore::let_go() const {
 }
 
 std::optional<TouchButtonCore::PressPointer> TouchButtonCore::press_pointer() const {
-    if (press_ == 0 || handed_over_ == press_) return std::nullopt;
+    // Only while the press follows its pointer: a completed one that holds its pressed picture
+    // has let it go, and the mouse or the finger id may already be pressing elsewhere.
+    if (press_ == 0 || following_ != press_ || handed_over_ == press_) return std::nullopt;
     const engine::Input& input = world().input();
     if (press_finger_ == -1) {
         // A mouse that goes down again is a new press.
@@ -191,6 +193,7 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
     bool finished = false;
     const std::uint32_t me = ++last_press_;
     press_ = me;
+    following_ = me;
     slid_off_ = false;
     engine::OnExit free_again([&] {
         // A retired or overtaken press leaves the object to the press that took it over.
@@ -271,6 +274,7 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
         }
         co_await engine::next_frame();
     }
+    if (following_ == me) following_ = 0;
 
     if (cancelled) {
         // The platform took the touch away (a system gesture, a call): not a press. The button
