@@ -28,6 +28,7 @@ struct SdlOptions {
     // in the environment win). Empty: SDL's, the program's file name.
     std::string window_class;
     // The window's icon, the text of an SVG, drawn 64 pixels square (empty: the desktop's own).
+    // Set once the loop has settled after the first frame, which does not need it.
     std::string window_icon_svg;
     std::string assets; // folder that DrawItem images and clip paths are relative to
     // SDL audio driver to open; empty: SDL_AUDIODRIVER, else each of the platform's in turn

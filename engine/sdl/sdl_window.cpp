@@ -116,15 +116,6 @@ SdlWindow::SdlWindow(const SdlOptions& options, LogQueue& log) : options_(option
         SDL_Quit();
         throw std::runtime_error("no window: " + why);
     }
-    if (!options.window_icon_svg.empty() && !options.headless) {
-        SDL_Surface* icon = svg_from_text(options.window_icon_svg, window_icon_pixels, window_icon_pixels);
-        if (icon) {
-            SDL_SetWindowIcon(window_, icon);
-            SDL_FreeSurface(icon);
-        } else {
-            log_.say(std::string("the window's icon could not be drawn: ") + SDL_GetError());
-        }
-    }
     context_ = make_context_watch();
     context_->watch();
     pictures_ = PictureMaker::make(options.assets, PictureMaker::default_workers());
@@ -324,6 +315,19 @@ void SdlWindow::turned() {
     if (!presented_ || turns_ >= 2 || ++turns_ < 2) return;
     pictures_->hold_later(false);
     ask_ahead();
+    set_icon();
+}
+
+// The window's icon, which no frame needs: set once the loop is settled.
+void SdlWindow::set_icon() {
+    if (options_.window_icon_svg.empty() || options_.headless) return;
+    SDL_Surface* icon = svg_from_text(options_.window_icon_svg, window_icon_pixels, window_icon_pixels);
+    if (icon) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    } else {
+        log_.say(std::string("the window's icon could not be drawn: ") + SDL_GetError());
+    }
 }
 
 bool SdlWindow::busy() const {

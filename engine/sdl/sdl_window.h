@@ -117,6 +117,7 @@ class SdlWindow {
     void upload(double seconds);
     bool upload_step();
     void sweep_gone_scene();
+    void set_icon();
     void render(const std::vector<DrawItem>& items);
 
     const SdlOptions& options_;
