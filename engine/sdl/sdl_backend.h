@@ -36,6 +36,10 @@ struct SdlOptions {
     // What the pictures held as textures may take together (the build setting
     // DOLLROOM_PICTURE_BUDGET_MB): past it the least recently drawn go.
     std::size_t picture_budget_bytes = std::size_t{DOLLROOM_PICTURE_BUDGET_MB} << 20;
+    // Whether the frame is kept as a picture, drawn again only where it changes and copied to the
+    // window from there (composed_frame.h); false: every frame drawn whole, as headless runs and
+    // renderers that cannot draw into a texture do.
+    bool compose = true;
 };
 
 class SdlBackend : public Backend, public AudioOut {
