@@ -8,14 +8,6 @@
 
 namespace engine {
 
-namespace {
-
-// Pixels round the changed box drawn again too: a picture's edge pixels, filtered, reach a little
-// past its corners.
-constexpr float margin = 2;
-
-} // namespace
-
 void ComposedFrame::release() {
     if (picture_) SDL_DestroyTexture(picture_);
     picture_ = nullptr;
@@ -65,10 +57,11 @@ bool ComposedFrame::draw(SDL_Renderer* renderer, const std::vector<Quad>& quads,
             release();
             return false;
         }
-        SDL_Rect clip{static_cast<int>(std::floor(std::max(box.x0 - margin, 0.0f))),
-                      static_cast<int>(std::floor(std::max(box.y0 - margin, 0.0f))), 0, 0};
-        clip.w = static_cast<int>(std::ceil(std::min(box.x1 + margin, static_cast<float>(w)))) - clip.x;
-        clip.h = static_cast<int>(std::ceil(std::min(box.y1 + margin, static_cast<float>(h)))) - clip.y;
+        // The pixels whose middles the box holds, and so every pixel a picture in it is drawn on.
+        SDL_Rect clip{static_cast<int>(std::floor(std::max(box.x0, 0.0f))),
+                      static_cast<int>(std::floor(std::max(box.y0, 0.0f))), 0, 0};
+        clip.w = static_cast<int>(std::ceil(std::min(box.x1, static_cast<float>(w)))) - clip.x;
+        clip.h = static_cast<int>(std::ceil(std::min(box.y1, static_cast<float>(h)))) - clip.y;
         if (clip.w > 0 && clip.h > 0) {
             pixels_drawn_ = static_cast<long long>(clip.w) * clip.h;
             SDL_RenderSetClipRect(renderer, &clip);

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 using engine::InputEvent;
 using K = engine::InputEvent::Kind;
 
@@ -333,7 +335,8 @@ TEST(SdlBackendSound, WithoutADeviceTheGamePlaysOnMutedAndSoundsAreStillRecorded
 // software renderer, headless, draws every frame whole.
 TEST(SdlBackendFrames, AKeptFrameLooksAsOneDrawnWhole) {
     if (!std::getenv("DOLLROOM_TEST_WINDOW")) GTEST_SKIP() << "needs a window (sdl.kept_frame_in_a_window)";
-    const std::string square = "art/square.svg", circle = "art/circle.svg";
+    // The block is drawn to its very edges: a box a pixel short shows.
+    const std::string square = "art/square.svg", circle = "art/circle.svg", block = "art/block.svg";
     using engine::DrawItem;
     const DrawItem wall = square_item(square, {-20, -20}, 900), rug = faded(square_item(circle, {150, 300}, 320), 0.8f);
     const DrawItem lamp = square_item(circle, {330, 40}, 120), chair = square_item(square, {520, 260}, 150);
@@ -345,6 +348,8 @@ TEST(SdlBackendFrames, AKeptFrameLooksAsOneDrawnWhole) {
         {wall, rug, turned(lamp, -7.5f), square_item(circle, {40, 40}, 90), chair, front}, // one put in
         {wall, rug, turned(lamp, 3), chair},                           // two taken out
         {wall, chair, rug, turned(lamp, 3)},                           // two trading places
+        {wall, chair, square_item(block, {60.3f, 420.6f}, 50.2f), rug, turned(lamp, 3)}, // a part of a pixel
+        {wall, chair, square_item(block, {61.7f, 419.4f}, 50.2f), rug, turned(lamp, 3)},
         {wall, chair, rug, square_item(circle, {740, 540}, 120)},      // off the window's edge
         {wall, chair, rug, square_item(circle, {740, 540}, 120)},      // nothing new
     };
@@ -357,15 +362,19 @@ TEST(SdlBackendFrames, AKeptFrameLooksAsOneDrawnWhole) {
         engine::SdlBackend backend(o);
         std::vector<std::vector<Uint32>> shots;
         auto file = std::filesystem::temp_directory_path() /
-                    ("dollroom_kept_frame_" + std::to_string(compose) + ".png");
+                    ("dollroom_kept_frame_" + std::to_string(getpid()) + "_" + std::to_string(compose) + ".png");
         for (std::size_t i = 0; i < frames.size(); ++i) {
+            // A frame as the world runs one: the events first (a window's first ones ask for a
+            // redraw of their own).
             if (compose && i + 1 == frames.size()) {
                 SDL_Event reset{};
                 reset.type = SDL_RENDER_TARGETS_RESET;
                 SDL_PushEvent(&reset);
-                std::vector<InputEvent> events;
-                bool quit = false;
-                backend.poll(events, quit);
+            }
+            std::vector<InputEvent> events;
+            bool quit = false;
+            backend.poll(events, quit);
+            if (compose && i + 1 == frames.size()) {
                 EXPECT_TRUE(backend.needs_redraw()) << "after the renderer's targets were reset";
             }
             backend.draw(frames[i]);
