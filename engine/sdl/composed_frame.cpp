@@ -29,10 +29,17 @@ bool ComposedFrame::fit(SDL_Renderer* renderer, int w, int h) {
     return true;
 }
 
-bool ComposedFrame::draw(SDL_Renderer* renderer, const std::vector<Quad>& quads, SDL_Color background) {
+bool ComposedFrame::draw(SDL_Renderer* renderer, const std::vector<Quad>& quads, SDL_Color background,
+                         bool window_keeps) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
-    if (!fit(renderer, w, h)) return false;
+    if (window_keeps) {
+        if (w != w_ || h != h_) forget();
+        w_ = w;
+        h_ = h;
+    } else if (!fit(renderer, w, h)) {
+        return false;
+    }
     std::vector<Kept> now(quads.size());
     for (std::size_t i = 0; i < quads.size(); ++i) {
         now[i].key = *quads[i].key;
@@ -53,7 +60,7 @@ bool ComposedFrame::draw(SDL_Renderer* renderer, const std::vector<Quad>& quads,
     }
     pixels_drawn_ = 0;
     if (!box.empty()) {
-        if (SDL_SetRenderTarget(renderer, picture_) != 0) {
+        if (picture_ && SDL_SetRenderTarget(renderer, picture_) != 0) {
             release();
             return false;
         }
@@ -79,11 +86,11 @@ bool ComposedFrame::draw(SDL_Renderer* renderer, const std::vector<Quad>& quads,
             }
             SDL_RenderSetClipRect(renderer, nullptr);
         }
-        SDL_SetRenderTarget(renderer, nullptr);
+        if (picture_) SDL_SetRenderTarget(renderer, nullptr);
     }
     kept_ = std::move(now);
     whole_ = false;
-    SDL_RenderCopy(renderer, picture_, nullptr, nullptr);
+    if (picture_) SDL_RenderCopy(renderer, picture_, nullptr, nullptr);
     return true;
 }
 

@@ -1,9 +1,11 @@
-// The frame kept as a picture of its own, so that a frame costs what changed in it: each frame is
-// drawn into that picture only inside the box where it differs from the last one
-// (engine/changed_area.h), the renderer's clip rectangle keeping everything else as it was, and
-// the whole picture is then copied to the window in one opaque copy. With the room's lamp
-// swinging, the room, its wall, its rugs and everything standing there are drawn once, and each
-// frame after draws only the few pictures round the lamp, and the copy.
+// The frame kept, so that a frame costs what changed in it: each frame is drawn only inside the box
+// where it differs from the last one (engine/changed_area.h), the renderer's clip rectangle keeping
+// everything else as it was. Where the window itself keeps what was drawn into it (the browser's
+// canvas, context_watch.h) that is drawn straight into the window; elsewhere into a picture of its
+// own, which is then copied to the window in one opaque copy (after a present, what the window
+// shows is not promised). With the room's lamp swinging, the room, its wall, its rugs and
+// everything standing there are drawn once, and each frame after draws only the few pictures round
+// the lamp (and the copy).
 //
 // Every pixel in the box is drawn by the same calls as a frame drawn whole (the same geometry, only
 // clipped), over the same opaque background, so the picture is the same to the last bit; the
@@ -35,19 +37,20 @@ class ComposedFrame {
     ComposedFrame& operator=(const ComposedFrame&) = delete;
     ~ComposedFrame() { release(); }
 
-    // Brings the kept picture up to `quads` (back to front, over `background`) where it differs,
-    // then copies it to the renderer's output. False when the renderer cannot draw into a texture:
-    // nothing was drawn, and the caller draws the frame whole. Not for SDL's software renderer,
-    // which draws the first column of a clipped triangle a little differently from the same column
-    // unclipped.
-    bool draw(SDL_Renderer* renderer, const std::vector<Quad>& quads, SDL_Color background);
-    // What the picture held is gone (the renderer's targets were reset): the next frame is drawn
-    // whole into it.
+    // Brings the kept frame up to `quads` (back to front, over `background`) where it differs: in
+    // the window when `window_keeps` its frame, else in the kept picture, then copied to the
+    // renderer's output. False when the renderer cannot draw into a texture: nothing was drawn, and
+    // the caller draws the frame whole. Not for SDL's software renderer, which draws the first
+    // column of a clipped triangle a little differently from the same column unclipped.
+    bool draw(SDL_Renderer* renderer, const std::vector<Quad>& quads, SDL_Color background, bool window_keeps);
+    // What the kept frame held is gone (the renderer's targets were reset): the next frame is
+    // drawn whole.
     void forget() {
         kept_.clear();
         whole_ = true;
     }
-    // Lets the picture go: before its renderer goes, or its textures are all made again.
+    // Lets the picture go, and with it what the kept frame held: before its renderer goes, or when
+    // its textures are all made again.
     void release();
     // Output pixels drawn again by the last draw() (the box, or the whole output).
     long long pixels_drawn() const { return pixels_drawn_; }
