@@ -111,6 +111,16 @@ window.framesCleared = 0;
 })();
 </script>`;
 
+// From the main menu into the playing scene with doll 3, its grid shown.
+async function intoTheRoom(game) {
+  await game.tap('Play');
+  await game.waitScene('doll selection');
+  await sleep(500);
+  await game.tap('Dolls/Doll 3');
+  await game.waitScene('playing scene');
+  await game.waitActive('main grid', 8);
+}
+
 // `before`: a tab to close once this one is open (an engine may end with its last tab).
 async function drawnFrame(engine, url, before) {
   const seconds = 8;
@@ -118,12 +128,7 @@ async function drawnFrame(engine, url, before) {
   if (before) await before.close();
   await game.open(url);
   await game.waitScene('main', 20);
-  await game.tap('Play');
-  await game.waitScene('doll selection');
-  await sleep(500);
-  await game.tap('Dolls/Doll 3');
-  await game.waitScene('playing scene');
-  await game.waitActive('main grid', 8);
+  await intoTheRoom(game);
   await sleep(4000); // pictures made ahead are done
   const room = await perFrame(() => game.tab.eval(() => window.Module._dollroom_frames_drawn()), seconds);
 
@@ -195,12 +200,7 @@ async function bench(name) {
 
     // The walk; frame figures from here on.
     await game.tab.eval(hookFrames);
-    await game.tap('Play');
-    await game.waitScene('doll selection');
-    await sleep(500);
-    await game.tap('Dolls/Doll 3');
-    await game.waitScene('playing scene');
-    await game.waitActive('main grid', 8);
+    await intoTheRoom(game);
     await sleep(2500);
     for (const [button, item] of [['Furniture Button', 'Strips/Furniture Strip/Furniture Item 2'],
       ['Decoration Button', 'Strips/Decoration Strip/Decoration Item 1']]) {
