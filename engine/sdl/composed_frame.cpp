@@ -58,7 +58,6 @@ bool ComposedFrame::draw(SDL_Renderer* renderer, const std::vector<Quad>& quads,
                               [](SDL_FPoint p, SDL_FPoint q) { return p.x == q.x && p.y == q.y; });
         });
     }
-    pixels_drawn_ = 0;
     if (!box.empty()) {
         if (picture_ && SDL_SetRenderTarget(renderer, picture_) != 0) {
             release();
@@ -70,7 +69,6 @@ bool ComposedFrame::draw(SDL_Renderer* renderer, const std::vector<Quad>& quads,
         clip.w = static_cast<int>(std::ceil(std::min(box.x1, static_cast<float>(w)))) - clip.x;
         clip.h = static_cast<int>(std::ceil(std::min(box.y1, static_cast<float>(h)))) - clip.y;
         if (clip.w > 0 && clip.h > 0) {
-            pixels_drawn_ = static_cast<long long>(clip.w) * clip.h;
             SDL_RenderSetClipRect(renderer, &clip);
             SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer, background.r, background.g, background.b, background.a);

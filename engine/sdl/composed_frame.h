@@ -52,8 +52,6 @@ class ComposedFrame {
     // Lets the picture go, and with it what the kept frame held: before its renderer goes, or when
     // its textures are all made again.
     void release();
-    // Output pixels drawn again by the last draw() (the box, or the whole output).
-    long long pixels_drawn() const { return pixels_drawn_; }
 
   private:
     struct Kept {
@@ -68,7 +66,6 @@ class ComposedFrame {
     int w_ = 0, h_ = 0;
     std::vector<Kept> kept_; // what the picture shows
     bool whole_ = true;      // it shows nothing yet: the next frame is drawn whole
-    long long pixels_drawn_ = 0;
 };
 
 } // namespace engine
