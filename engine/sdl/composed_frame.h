@@ -42,7 +42,8 @@ class ComposedFrame {
     // renderer's output. False when the renderer cannot draw into a texture: nothing was drawn, and
     // the caller draws the frame whole. Not for SDL's software renderer, which draws the first
     // column of a clipped triangle a little differently from the same column unclipped.
-    bool draw(SDL_Renderer* renderer, const std::vector<Quad>& quads, SDL_Color background, bool window_keeps);
+    bool draw(SDL_Renderer* renderer, const std::vector<Quad>& quads, SDL_Color background,
+              bool window_keeps);
     // What the kept frame held is gone (the renderer's targets were reset): the next frame is
     // drawn whole.
     void forget() {

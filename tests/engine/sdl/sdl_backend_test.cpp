@@ -67,7 +67,8 @@ engine::DrawItem square_item(const std::string& image, engine::Vec2 at, float si
 // The item turned by `degrees` about its middle.
 engine::DrawItem turned(engine::DrawItem item, float degrees) {
     const float a = degrees * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
-    const engine::Vec2 mid{(item.corners[0].x + item.corners[2].x) / 2, (item.corners[0].y + item.corners[2].y) / 2};
+    const engine::Vec2 mid{(item.corners[0].x + item.corners[2].x) / 2,
+                           (item.corners[0].y + item.corners[2].y) / 2};
     for (engine::Vec2& p : item.corners)
         p = {mid.x + (p.x - mid.x) * c - (p.y - mid.y) * s, mid.y + (p.x - mid.x) * s + (p.y - mid.y) * c};
     return item;
@@ -455,20 +456,21 @@ TEST(SdlBackendFrames, AKeptFrameLooksAsOneDrawnWhole) {
     // The block is drawn to its very edges: a box a pixel short shows.
     const std::string square = "art/square.svg", circle = "art/circle.svg", block = "art/block.svg";
     using engine::DrawItem;
-    const DrawItem wall = square_item(square, {-20, -20}, 900), rug = faded(square_item(circle, {150, 300}, 320), 0.8f);
+    const DrawItem wall = square_item(square, {-20, -20}, 900),
+                   rug = faded(square_item(circle, {150, 300}, 320), 0.8f);
     const DrawItem lamp = square_item(circle, {330, 40}, 120), chair = square_item(square, {520, 260}, 150);
     const DrawItem front = faded(square_item(circle, {300, 120}, 200), 0.5f);
     const std::vector<std::vector<DrawItem>> frames = {
         {wall, rug, lamp, chair, front},
-        {wall, rug, turned(lamp, 12), chair, front},                   // swings under what is in front
-        {wall, rug, faded(turned(lamp, -7.5f), 0.6f), chair, front},   // and fades
+        {wall, rug, turned(lamp, 12), chair, front},                 // swings under what is in front
+        {wall, rug, faded(turned(lamp, -7.5f), 0.6f), chair, front}, // and fades
         {wall, rug, turned(lamp, -7.5f), square_item(circle, {40, 40}, 90), chair, front}, // one put in
-        {wall, rug, turned(lamp, 3), chair},                           // two taken out
-        {wall, chair, rug, turned(lamp, 3)},                           // two trading places
+        {wall, rug, turned(lamp, 3), chair},                                               // two taken out
+        {wall, chair, rug, turned(lamp, 3)},                                             // two trading places
         {wall, chair, square_item(block, {60.3f, 420.6f}, 50.2f), rug, turned(lamp, 3)}, // a part of a pixel
         {wall, chair, square_item(block, {61.7f, 419.4f}, 50.2f), rug, turned(lamp, 3)},
-        {wall, chair, rug, square_item(circle, {740, 540}, 120)},      // off the window's edge
-        {wall, chair, rug, square_item(circle, {740, 540}, 120)},      // nothing new
+        {wall, chair, rug, square_item(circle, {740, 540}, 120)}, // off the window's edge
+        {wall, chair, rug, square_item(circle, {740, 540}, 120)}, // nothing new
     };
     auto run = [&](bool compose) {
         engine::SdlOptions o = test_options();
@@ -476,8 +478,9 @@ TEST(SdlBackendFrames, AKeptFrameLooksAsOneDrawnWhole) {
         o.compose = compose;
         engine::SdlBackend backend(o);
         std::vector<std::vector<Uint32>> shots;
-        auto file = std::filesystem::temp_directory_path() /
-                    ("dollroom_kept_frame_" + std::to_string(getpid()) + "_" + std::to_string(compose) + ".png");
+        auto file =
+            std::filesystem::temp_directory_path() /
+            ("dollroom_kept_frame_" + std::to_string(getpid()) + "_" + std::to_string(compose) + ".png");
         for (std::size_t i = 0; i < frames.size(); ++i) {
             // A frame as the world runs one: the events first (a window's first ones ask for a
             // redraw of their own).
@@ -501,8 +504,8 @@ TEST(SdlBackendFrames, AKeptFrameLooksAsOneDrawnWhole) {
             shots.emplace_back();
             if (rgba)
                 for (int y = 0; y < rgba->h; ++y) {
-                    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) +
-                                                                      y * rgba->pitch);
+                    const auto* row = reinterpret_cast<const Uint32*>(
+                        static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch);
                     shots.back().insert(shots.back().end(), row, row + rgba->w);
                 }
             SDL_FreeSurface(rgba);
@@ -518,8 +521,8 @@ TEST(SdlBackendFrames, AKeptFrameLooksAsOneDrawnWhole) {
         std::size_t differ = 0, first = 0;
         for (std::size_t p = 0; p < kept[i].size(); ++p)
             if (kept[i][p] != whole[i][p] && differ++ == 0) first = p;
-        EXPECT_EQ(differ, 0u) << "frame " << i << ": " << differ << " pixels differ, the first at (" << first % 800
-                              << ", " << first / 800 << ")";
+        EXPECT_EQ(differ, 0u) << "frame " << i << ": " << differ << " pixels differ, the first at ("
+                              << first % 800 << ", " << first / 800 << ")";
     }
     ASSERT_GT(kept.size(), 1u);
     EXPECT_NE(kept[0], kept[1]) << "the frames must differ, or the comparison shows nothing";
