@@ -579,7 +579,7 @@ void SdlWindow::draw_pictures(const std::vector<DrawItem>& items, Vec2 s) {
     SDL_RendererInfo info{};
     bool software = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     // SDL's software renderer (headless runs) draws every frame whole (composed_frame.h says why).
-    if (options_.compose && !software &&
+    if (options_.compose && !software && presented_ &&
         composed_.draw(renderer_, quads_, background, context_->keeps_frame()))
         return;
     SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, background.a);
