@@ -46,6 +46,8 @@ async function audit(url, preset) {
       tbt: audits['total-blocking-time'].numericValue, tti: audits.interactive.numericValue,
       lcp: audits['largest-contentful-paint'].numericValue,
       tasks: (audits['long-tasks'].details?.items || []).map((t) => Math.round(t.duration)),
+      where: (audits['long-tasks'].details?.items || []).map((t) =>
+        `${Math.round(t.duration)} ms at ${(t.startTime / 1000).toFixed(2)} s in ${String(t.url).split('/').pop() || t.url}`),
       failed: Object.values(audits).filter((a) => a.score === 0 && a.scoreDisplayMode === 'binary').map((a) => a.id),
     };
   } finally {
@@ -66,6 +68,7 @@ try {
         `best practices ${r['best practices']}, SEO ${r.seo}; blocking ${Math.round(r.tbt)} ms, interactive ` +
         `${(r.tti / 1000).toFixed(1)} s, largest paint ${(r.lcp / 1000).toFixed(1)} s; ${r.tasks.length} long tasks ` +
         `(${r.tasks.slice(0, 5).join(', ')} ms)${r.failed.length ? `; failed: ${r.failed.join(', ')}` : ''}`);
+      if (process.env.TASKS) console.log(`  ${r.where.join('\n  ')}`);
     }
     const m = (k) => median(all.map((r) => r[k]));
     console.log(`${preset}, median of ${runs}: performance ${m('performance')}, accessibility ${m('accessibility')}, ` +

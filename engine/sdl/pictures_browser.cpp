@@ -17,24 +17,43 @@ namespace {
 // The browser's side is JavaScript, which clang-format would respace.
 // clang-format off
 
-// Starts picture `id`; 0 when this browser cannot (no OffscreenCanvas, say).
+// Starts picture `id`; 0 when this browser cannot (no OffscreenCanvas, say). Drawing a decoded
+// SVG rasterises it on the page's thread: each picture is drawn in a task of its own, so pictures
+// decoded together never make one long task of the page's.
 EM_JS(int, browser_picture_start, (int id, const char* text, int length, int width, int height), {
     if (typeof OffscreenCanvas === 'undefined' || typeof Image === 'undefined' || !URL.createObjectURL) return 0;
     const pictures = Module.dollroomPictures || (Module.dollroomPictures = new Map());
+    const drawing = Module.dollroomDrawing || (Module.dollroomDrawing = []);
+    const drawNext = () => {
+        try {
+            drawing.shift()();
+        } finally {
+            if (drawing.length) setTimeout(drawNext, 0);
+        }
+    };
     const entry = {state: 0, data: null};
     pictures.set(id, entry);
     const url = URL.createObjectURL(new Blob([HEAPU8.slice(text, text + length)], {type: 'image/svg+xml'}));
     const image = new Image();
     image.src = url;
     image.decode()
-        .then(() => {
-            if (pictures.get(id) !== entry) return;
-            const canvas = new OffscreenCanvas(width, height);
-            const context = canvas.getContext('2d', {willReadFrequently: true});
-            context.drawImage(image, 0, 0, width, height);
-            entry.data = context.getImageData(0, 0, width, height).data;
-            entry.state = 1;
-        })
+        .then(() => new Promise((drawn) => {
+            drawing.push(() => {
+                try {
+                    if (pictures.get(id) !== entry) return;
+                    const canvas = new OffscreenCanvas(width, height);
+                    const context = canvas.getContext('2d', {willReadFrequently: true});
+                    context.drawImage(image, 0, 0, width, height);
+                    entry.data = context.getImageData(0, 0, width, height).data;
+                    entry.state = 1;
+                } catch (e) {
+                    entry.state = -1;
+                } finally {
+                    drawn();
+                }
+            });
+            if (drawing.length === 1) setTimeout(drawNext, 0);
+        }))
         .catch(() => { entry.state = -1; })
         .finally(() => URL.revokeObjectURL(url));
     return 1;

@@ -108,6 +108,11 @@ SdlWindow::SdlWindow(const SdlOptions& options, LogQueue& log) : options_(option
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.headless) flags |= SDL_WINDOW_HIDDEN;
+#ifdef __EMSCRIPTEN__
+    // The renderer draws with WebGL: a window made without it would be made again for the
+    // renderer, and each new size of a canvas that has its context costs a new drawing buffer.
+    flags |= SDL_WINDOW_OPENGL;
+#endif
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options.width, options.height, flags);
     if (!window_) {
@@ -184,6 +189,8 @@ void SdlWindow::clear_textures() {
     shrink_ = 1;
     ahead_.clear();
     ahead_bytes_ = 0;
+    first_.clear(); // their sizes are stale: the first frame makes what it draws
+    first_waiting_ = false;
     pictures_->forget();
 }
 
@@ -248,9 +255,54 @@ void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
         PictureKey key = key_of(item, s, out, shrink_);
         if (sweeping_) wanted_.insert(key);
         if (textures_.count(key)) continue;
-        pictures_->request(key, !soon);
+        bool first = soon && spread_ && !presented_;
+        pictures_->request(key, !soon || first);
+        if (first && std::find(first_.begin(), first_.end(), key) == first_.end()) first_.push_back(key);
         if (!soon && pictures_->textures_ahead()) ahead_.push_back(key);
     }
+}
+
+void SdlWindow::spread_first_frame() {
+    spread_ = true;
+    // Only the first scene is built yet: what is made ahead now is its pictures.
+    pictures_->hold_later(false);
+}
+
+bool SdlWindow::first_pictures_in(const std::vector<DrawItem>& items) {
+    first_waiting_ = false;
+    Vec2 s = pixel_scale(), out = output_pixels();
+    for (const DrawItem& item : items) {
+        if (!item.image || item.alpha <= 0) continue;
+        PictureKey key = key_of(item, s, out, shrink_);
+        if (textures_.count(key)) continue;
+        first_waiting_ = true;
+        pictures_->request(key, true);
+        if (std::find(first_.begin(), first_.end(), key) == first_.end()) first_.push_back(key);
+    }
+    return !first_waiting_;
+}
+
+std::pair<std::size_t, std::size_t> SdlWindow::make_first_pictures() {
+    if (renderer_ && !presented_ && !context_->lost()) {
+        pictures_->work_ahead(work_ahead_seconds);
+        Uint64 start = SDL_GetPerformanceCounter();
+        bool made = false;
+        for (const PictureKey& key : first_) {
+            if (textures_.count(key) || !pictures_->ready(key)) continue;
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+            if (made && spent >= upload_seconds) break;
+            hold(textures_.try_emplace(key).first, texture_of(key));
+            made = true;
+        }
+    }
+    auto done = static_cast<std::size_t>(
+        std::count_if(first_.begin(), first_.end(), [&](const PictureKey& key) { return textures_.count(key) > 0; }));
+    if (first_waiting_ && done == first_.size()) {
+        first_waiting_ = false;
+        draw(last_frame_);
+    }
+    return {done, first_.size()};
 }
 
 void SdlWindow::draw(const std::vector<DrawItem>& items) {
@@ -260,6 +312,9 @@ void SdlWindow::draw(const std::vector<DrawItem>& items) {
     if (win.x <= 0 || win.y <= 0) return; // minimised
     if (context_->back()) remake_window();
     if (context_->lost()) return;
+    // A spread start's first frame waits for pictures it draws that its scene's opening did not
+    // show (a prompt shown from the first frame on, say): make_first_pictures() draws it.
+    if (spread_ && !presented_ && !first_pictures_in(items)) return;
     render(items);
     Uint64 before = SDL_GetPerformanceCounter();
     SDL_RenderPresent(renderer_);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -39,6 +40,16 @@ class SdlWindow {
     void make_renderer();
     // Asks for the pictures of `items` not yet textures (later unless `soon`).
     void prefetch(const std::vector<DrawItem>& items, bool soon);
+    // A start spread over frames (the browser): the pictures asked for soon before the first frame
+    // are made ahead as later ones are (a slice at a time, or by the browser's decoder), and
+    // make_first_pictures() turns them into textures, so the first frame only draws.
+    void spread_first_frame();
+    // Before the first frame of a spread start: a frame's share of making the pictures asked for
+    // soon, and those of a first frame drawn that still waits for its pictures, and their
+    // textures; once all are, the waiting frame is drawn. How many are textures, of how many.
+    std::pair<std::size_t, std::size_t> make_first_pictures();
+    // Whether a spread start's first frame was handed to draw() and waits for its pictures.
+    bool first_frame_waiting() const { return first_waiting_; }
     // Draws and presents a frame (nothing while minimised or without a graphics context).
     void draw(const std::vector<DrawItem>& items);
     // At the start of every frame, drawn or not: lends the thread to pictures made ahead of need,
@@ -89,6 +100,9 @@ class SdlWindow {
     SDL_Texture* texture_of(const PictureKey& key);
     void hold(TextureSlot slot, SDL_Texture* tex);
     void upload_ahead();
+    // A spread start's first frame: whether every picture of `items` is a texture; those that are
+    // not are asked for (and the frame then waits).
+    bool first_pictures_in(const std::vector<DrawItem>& items);
     void render(const std::vector<DrawItem>& items);
 
     const SdlOptions& options_;
@@ -104,6 +118,9 @@ class SdlWindow {
     float shrink_ = 1; // what pictures are made at, of the pixels they cover
     bool said_over_budget_ = false;
     std::deque<PictureKey> ahead_; // asked for later, not yet textures
+    bool spread_ = false;          // see spread_first_frame()
+    std::vector<PictureKey> first_; // a spread start's first frame: asked for soon
+    bool first_waiting_ = false;    // and it was drawn, to be shown once they are textures
     std::size_t ahead_bytes_ = 0;  // of textures made ahead of need
     bool sweeping_ = false;        // a new scene's first frame is yet to be drawn
     std::set<PictureKey> wanted_;  // meanwhile: what was asked for ahead

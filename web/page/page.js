@@ -27,11 +27,25 @@
   }
 
   // Whether WebGL is there, once a worker has asked first (see webgl-probe.js); where workers
-  // cannot draw, the page asks at once. The downloads go on meanwhile.
+  // cannot draw, the page asks at once. The downloads go on meanwhile. The page asks on the game's
+  // own canvas, with the settings the program asks for (no alpha, a depth buffer, no stencil, no
+  // antialiasing), so the program is handed this context later; and the extensions the program
+  // turns on (all but the debugging ones) are turned on here first, a few at a time: each costs
+  // the graphics process a moment, which would otherwise all fall into the frame that opens the
+  // renderer.
   function hasWebGL() {
     var ask = function () {
-      var probe = document.createElement('canvas');
-      return !!(probe.getContext('webgl') || probe.getContext('experimental-webgl'));
+      var attributes = { alpha: false, depth: true, stencil: false, antialias: false };
+      var gl = canvas.getContext('webgl', attributes) || canvas.getContext('experimental-webgl', attributes);
+      if (gl && gl.getSupportedExtensions) {
+        var names = (gl.getSupportedExtensions() || []).filter(function (n) { return !/lose_context|debug/.test(n); });
+        var some = function () {
+          for (var t = performance.now(); names.length && performance.now() - t < 10;) gl.getExtension(names.shift());
+          if (names.length) setTimeout(some, 0);
+        };
+        setTimeout(some, 0);
+      }
+      return !!gl;
     };
     if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function') return Promise.resolve(ask());
     return new Promise(function (resolve) {
@@ -138,8 +152,32 @@
   window.addEventListener('resize', passInsets);
   window.addEventListener('orientationchange', passInsets);
 
+  // The bar: the downloads, then the first frame's pictures (the program makes them a few a
+  // frame once it runs) for the last part of it.
+  var DOWNLOADS = 0.85;
+  var downloaded = 0;
   function progress(done, total) {
-    if (total > 0) fill.style.width = Math.round(100 * done / total) + '%';
+    if (total > 0) downloaded = Math.min(1, done / total);
+    fill.style.width = Math.round(100 * DOWNLOADS * downloaded) + '%';
+  }
+  function startProgress(made) {
+    window.Module.dollroom.startSteps.push(made);
+    fill.style.width = Math.round(100 * (DOWNLOADS * downloaded + (1 - DOWNLOADS) * Math.min(1, made))) + '%';
+  }
+
+  // The sound's context, made in a task of its own before the program needs it (making it takes
+  // the page's thread a good part of a frame); SDL takes the one it finds. As when SDL makes it,
+  // the first key, press or touch resumes it.
+  function makeAudioContext() {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    var sdl = window.Module.SDL2 || (window.Module.SDL2 = {});
+    if (!Context || sdl.audioContext) return;
+    try {
+      sdl.audioContext = new Context();
+    } catch (e) {
+      return; // SDL tries again itself, and stays silent if it cannot
+    }
+    if (typeof window.autoResumeAudioContext === 'function') window.autoResumeAudioContext(sdl.audioContext);
   }
 
   window.Module = {
@@ -153,10 +191,12 @@
     // The page downloads the data and the program itself (see "Downloads" below).
     getPreloadedPackage: takeData,
     instantiateWasm: instantiateProgram,
-    // Called by the game after its first frame is drawn.
+    // Called by the game between the frames of its start (how much of its first frame is made,
+    // 0 to 1), and after its first frame is drawn.
+    onStartProgress: startProgress,
     onFirstFrame: function () {
       window.Module.dollroom.started = true;
-      progress(1, 1);
+      fill.style.width = '100%';
       loading.classList.add('done');
       if (window.performance && performance.mark) performance.mark('dollroom-first-frame');
       if (document.hidden) lifecycle();
@@ -170,6 +210,8 @@
     // For tests and curious parents: what the game did, the live scene, where an object is.
     dollroom: {
       started: false,
+      // How much of its first frame the program had made at each frame of its start, 0 to 1.
+      startSteps: [],
       problems: function () { return problems.slice(); },
       trace: function () { return window.Module.ccall('dollroom_trace', 'string', [], []); },
       dump: function () { return JSON.parse(window.Module.ccall('dollroom_dump', 'string', [], [])); },
@@ -261,7 +303,10 @@
         script.src = 'dollroom.js';
         script.onerror = function () { failed(null, 'dollroom.js', 'not downloaded'); };
         // A script that ran to its end has asked for its data and program by now.
-        script.onload = function () { if (!programAsked) failed(null, 'dollroom.js', 'cut short or not the program'); };
+        script.onload = function () {
+          if (!programAsked) failed(null, 'dollroom.js', 'cut short or not the program');
+          else setTimeout(makeAudioContext, 0);
+        };
         document.body.appendChild(script);
       }).catch(function () {});
   }
