@@ -39,6 +39,7 @@ async function audit(url, preset) {
     const result = await lighthouse(url, { port: chrome.port, output: 'json', logLevel: 'error' },
       preset === 'desktop' ? desktopConfig : undefined);
     const { categories, audits } = result.lhr;
+    if (process.env.TRACE) fs.writeFileSync(`${process.env.TRACE}-${preset}.json`, JSON.stringify(result.artifacts.Trace || result.artifacts.traces?.defaultPass));
     const score = (c) => Math.round(categories[c].score * 100);
     return {
       performance: score('performance'), accessibility: score('accessibility'),

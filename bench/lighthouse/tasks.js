@@ -83,6 +83,7 @@ try {
     { timeout: 120000, polling: 50 });
   await new Promise((r) => setTimeout(r, 1000 * slowdown));
   await page.tracing.stop();
+  if (process.env.CALLS) console.log(await page.evaluate(() => JSON.stringify(window.askTimes)));
   const profile = profiled && (await cdp.send('Profiler.stop')).profile;
   const events = JSON.parse(fs.readFileSync(file, 'utf8')).traceEvents;
   fs.rmSync(path.dirname(file), { recursive: true });

@@ -30,27 +30,26 @@
   // cannot draw, the page asks at once. The downloads go on meanwhile. The page asks on the game's
   // own canvas, with the settings the program asks for (no alpha, a depth buffer, no stencil, no
   // antialiasing), so the program is handed this context later; and the extensions the program
-  // turns on (all but the debugging ones) are turned on here first, a few at a time: each costs
-  // the graphics process a moment, which would otherwise all fall into the frame that opens the
-  // renderer.
+  // turns on (all but the debugging ones) are turned on here first, a few a task, before the
+  // answer comes (and the program starts): each costs the graphics process a moment, which would
+  // otherwise all fall into the frame that opens the renderer.
   function hasWebGL() {
-    var ask = function () {
+    var ask = function (resolve) {
       var attributes = { alpha: false, depth: true, stencil: false, antialias: false };
       var gl = canvas.getContext('webgl', attributes) || canvas.getContext('experimental-webgl', attributes);
-      if (gl && gl.getSupportedExtensions) {
-        var names = (gl.getSupportedExtensions() || []).filter(function (n) { return !/lose_context|debug/.test(n); });
-        var some = function () {
-          for (var t = performance.now(); names.length && performance.now() - t < 10;) gl.getExtension(names.shift());
-          if (names.length) setTimeout(some, 0);
-        };
-        setTimeout(some, 0);
-      }
-      return !!gl;
+      if (!gl || !gl.getSupportedExtensions) return resolve(!!gl);
+      var names = (gl.getSupportedExtensions() || []).filter(function (n) { return !/lose_context|debug/.test(n); });
+      var some = function () {
+        for (var t = performance.now(); names.length && performance.now() - t < 10;) gl.getExtension(names.shift());
+        if (names.length) setTimeout(some, 0);
+        else resolve(true);
+      };
+      setTimeout(some, 0);
     };
-    if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function') return Promise.resolve(ask());
+    if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function') return new Promise(ask);
     return new Promise(function (resolve) {
       var worker = new Worker('webgl-probe.js');
-      var done = function () { worker.terminate(); resolve(ask()); };
+      var done = function () { ask(resolve); worker.terminate(); };
       worker.onmessage = done;
       worker.onerror = function (e) { e.preventDefault(); done(); };
     });
@@ -165,9 +164,13 @@
     fill.style.width = Math.round(100 * (DOWNLOADS * downloaded + (1 - DOWNLOADS) * Math.min(1, made))) + '%';
   }
 
-  // The sound's context, made in a task of its own before the program needs it (making it takes
-  // the page's thread a good part of a frame); SDL takes the one it finds. As when SDL makes it,
-  // the first key, press or touch resumes it.
+  // The sound's context, made in a task of its own before the program needs it; SDL takes the one
+  // it finds. As when SDL makes it, the first key, press or touch resumes it. The browser's first
+  // context of a start waits for its sound service to start (some 50 ms of the page's thread):
+  // asking which devices there are (the answer is not looked at) starts that service off the
+  // page's thread, and the context is made once it answered.
+  var soundService = navigator.mediaDevices && navigator.mediaDevices.enumerateDevices && window.isSecureContext
+    ? navigator.mediaDevices.enumerateDevices().catch(function () {}) : Promise.resolve();
   function makeAudioContext() {
     var Context = window.AudioContext || window.webkitAudioContext;
     var sdl = window.Module.SDL2 || (window.Module.SDL2 = {});
@@ -305,7 +308,7 @@
         // A script that ran to its end has asked for its data and program by now.
         script.onload = function () {
           if (!programAsked) failed(null, 'dollroom.js', 'cut short or not the program');
-          else setTimeout(makeAudioContext, 0);
+          else soundService.then(function () { setTimeout(makeAudioContext, 0); });
         };
         document.body.appendChild(script);
       }).catch(function () {});
