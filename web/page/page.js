@@ -49,7 +49,12 @@
     if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function') return new Promise(ask);
     return new Promise(function (resolve) {
       var worker = new Worker('webgl-probe.js');
-      var done = function () { ask(resolve); worker.terminate(); };
+      // Ended only once the game runs: its context's end would keep the graphics process busy while
+      // the page's own is made.
+      var done = function () {
+        ask(resolve);
+        whenStarted.push(function () { worker.terminate(); });
+      };
       worker.onmessage = done;
       worker.onerror = function (e) { e.preventDefault(); done(); };
     });
@@ -66,6 +71,7 @@
     say('Doll Room needs a newer browser: this one cannot run WebAssembly.');
     return;
   }
+  var whenStarted = []; // what waits for the game's first frame
   var webgl = hasWebGL();
 
   // No page gestures while playing: the game answers every touch itself.
@@ -201,6 +207,7 @@
       window.Module.dollroom.started = true;
       fill.style.width = '100%';
       loading.classList.add('done');
+      whenStarted.splice(0).forEach(function (f) { f(); });
       if (window.performance && performance.mark) performance.mark('dollroom-first-frame');
       if (document.hidden) lifecycle();
       passInsets();
