@@ -1,16 +1,19 @@
 #!/usr/bin/env node
 // The page's long tasks and what fills them, from a Chromium trace of a start:
-//   node bench/lighthouse/tasks.js SITE_DIR [--slowdown N] [--over MS]   (npm ci here first)
+//   node bench/lighthouse/tasks.js SITE_DIR [--slowdown N] [--over MS] [--phone] [--profile]
+//   (npm ci here first)
 //
-// The site on web/serve.js, the machine's Chromium (software WebGL) through puppeteer-core, the
-// processor slowed down N times (1 when left out; Lighthouse's mobile preset uses 4), the trace
-// from navigation to a second after the first drawn frame. Prints every task on the page's thread
-// over MS milliseconds (50 when left out), with the longest pieces of the page's script inside it
-// (what the program exported and the page's own functions) and the time of the first frame.
+// The site on web/serve.js, the machine's Chromium (software WebGL) through puppeteer-core, in
+// Lighthouse's desktop screen (or its phone's), the processor slowed down N times (1 when left
+// out), the trace from navigation to a second after the first drawn frame. Prints every task on
+// the page's thread over MS milliseconds (50 when left out) with the longest events inside it,
+// and the time of the first frame. With --profile, also the functions that took the most of each
+// such task (a program linked with --profiling-funcs names its own).
 import fs from 'fs';
 import path from 'path';
 import { createRequire } from 'module';
 import puppeteer from 'puppeteer-core';
+import { chromiumFor } from './machine.js';
 
 const require = createRequire(import.meta.url);
 const { serve } = require('../../web/serve.js');
@@ -21,17 +24,11 @@ const option = (name, fallback) => {
   return at < 0 ? fallback : Number(args.splice(at, 2)[1]);
 };
 const slowdown = option('--slowdown', 1), over = option('--over', 50);
-const profiled = args.indexOf('--profile') >= 0 && args.splice(args.indexOf('--profile'), 1);
+const flag = (name) => args.indexOf(name) >= 0 && args.splice(args.indexOf(name), 1).length > 0;
+const profiled = flag('--profile'), phone = flag('--phone');
 const [site] = args;
-if (!site || !fs.existsSync(path.join(site, 'index.html')) || !(slowdown >= 1) || !(over > 0)) {
-  console.error('usage: tasks.js SITE_DIR [--slowdown N] [--over MS]');
-  process.exit(2);
-}
-const chromium = ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find((p) => fs.existsSync(p));
-if (!chromium) {
-  console.error('no Chromium found (install Debian\'s chromium)');
-  process.exit(2);
-}
+const chromium = chromiumFor(site, slowdown >= 1 && over > 0,
+  'tasks.js SITE_DIR [--slowdown N] [--over MS] [--phone] [--profile]');
 
 // The functions with the most samples between `from` and `to` (the trace's clock): of their own,
 // each with the function that called it, and then with everything they called.
@@ -68,7 +65,9 @@ const browser = await puppeteer.launch({
 });
 try {
   const page = await browser.newPage();
-  await page.setViewport(process.env.PHONE ? { width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true } : { width: 1350, height: 940 });
+  // Lighthouse's two screens: its desktop, and its phone (upright, at a pixel ratio of 1.75).
+  await page.setViewport(phone ? { width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true }
+    : { width: 1350, height: 940 });
   const cdp = await page.createCDPSession();
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: slowdown });
   const file = path.join(fs.mkdtempSync('/tmp/dollroom-trace-'), 'trace.json');
@@ -83,7 +82,6 @@ try {
     { timeout: 120000, polling: 50 });
   await new Promise((r) => setTimeout(r, 1000 * slowdown));
   await page.tracing.stop();
-  if (process.env.CALLS) console.log(await page.evaluate(() => JSON.stringify(window.askTimes)));
   const profile = profiled && (await cdp.send('Profiler.stop')).profile;
   const events = JSON.parse(fs.readFileSync(file, 'utf8')).traceEvents;
   fs.rmSync(path.dirname(file), { recursive: true });
@@ -93,7 +91,6 @@ try {
   const onMain = (e) => e.pid === main.pid && e.tid === main.tid;
   const start = Math.min(...events.filter((e) => onMain(e) && e.ts > 0 && e.name === 'ParseHTML').map((e) => e.ts));
   const mark = events.find((e) => e.name === 'dollroom-first-frame');
-  if (process.env.CALLS) for (const e of events.filter((e) => onMain(e) && e.name === 'FunctionCall' && e.args?.data?.functionName === process.env.CALLS)) console.log(`${process.env.CALLS} at ${((e.ts - start) / 1000).toFixed(0)} ms: ${(e.dur / 1000).toFixed(1)} ms`);
   const tasks = events.filter((e) => onMain(e) && e.name === 'RunTask' && e.dur / 1000 > over);
   const pieces = events.filter((e) => onMain(e) && e.ph === 'X' && e.dur > 2000 && e.name !== 'RunTask' &&
     e.name !== 'ThreadControllerImpl::RunTask');
