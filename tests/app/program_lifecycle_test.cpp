@@ -128,6 +128,36 @@ TEST(ProgramStart, ASpreadStartBuildsTheOtherScenesAFrameEach) {
     std::filesystem::remove_all(assets);
 }
 
+// Upright, the start-up scene's first frame shows the prompt to turn the device, which its opening
+// as built does not: that frame waits for those pictures too, made in the frames after it (the
+// start goes back to its pictures step once), and is shown with every picture it draws.
+TEST(ProgramStart, ASpreadStartsFirstFrameWaitsForPicturesItsOpeningDidNotShow) {
+    app::Options options;
+    options.headless = true;
+    options.assets = DOLLROOM_ASSETS;
+    options.scene = "startup";
+    options.width = 400;
+    options.height = 800;
+    options.spread_start = true;
+    std::string error;
+    auto program = app::Program::start(options, error);
+    ASSERT_TRUE(program) << error;
+    int back_to_pictures = 0;
+    bool was_starting = true;
+    auto start = std::chrono::steady_clock::now();
+    while (program->frames_drawn() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        ASSERT_TRUE(program->frame());
+        if (!was_starting && program->starting()) ++back_to_pictures;
+        was_starting = program->starting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(program->frames_drawn(), 1u);
+    EXPECT_EQ(back_to_pictures, 1);
+    EXPECT_FALSE(program->starting());
+    EXPECT_EQ(program->start_progress(), 1.0);
+    EXPECT_EQ(program->backend().textures_kept(), 4u) << "the background and the prompt's three pictures";
+}
+
 // The main menu at rest draws nothing and the loop sleeps (a handful of turns in a second of real
 // time, not sixty); a tap there is drawn at once. Run as the desktop runs it, through the program's
 // own loop, on the game's own scene.
