@@ -337,7 +337,9 @@ bool Program::start_step() {
             }
             // The first frame drawn may ask for more than its scene's opening showed: the last
             // tenth is left for it.
-            if (of > 0) start_progress_ = std::max(start_progress_, 0.9 * static_cast<double>(done) / static_cast<double>(of));
+            if (of > 0)
+                start_progress_ =
+                    std::max(start_progress_, 0.9 * static_cast<double>(done) / static_cast<double>(of));
         } else if (!later_.empty()) {
             ListedScene next = later_.front();
             later_.erase(later_.begin());

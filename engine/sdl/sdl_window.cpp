@@ -296,8 +296,8 @@ std::pair<std::size_t, std::size_t> SdlWindow::make_first_pictures() {
             made = true;
         }
     }
-    auto done = static_cast<std::size_t>(
-        std::count_if(first_.begin(), first_.end(), [&](const PictureKey& key) { return textures_.count(key) > 0; }));
+    auto done = static_cast<std::size_t>(std::count_if(
+        first_.begin(), first_.end(), [&](const PictureKey& key) { return textures_.count(key) > 0; }));
     if (first_waiting_ && done == first_.size()) {
         first_waiting_ = false;
         draw(last_frame_);

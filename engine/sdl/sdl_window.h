@@ -117,14 +117,14 @@ class SdlWindow {
     std::uint64_t frame_ = 0;
     float shrink_ = 1; // what pictures are made at, of the pixels they cover
     bool said_over_budget_ = false;
-    std::deque<PictureKey> ahead_; // asked for later, not yet textures
-    bool spread_ = false;          // see spread_first_frame()
+    std::deque<PictureKey> ahead_;  // asked for later, not yet textures
+    bool spread_ = false;           // see spread_first_frame()
     std::vector<PictureKey> first_; // a spread start's first frame: asked for soon
     bool first_waiting_ = false;    // and it was drawn, to be shown once they are textures
-    std::size_t ahead_bytes_ = 0;  // of textures made ahead of need
-    bool sweeping_ = false;        // a new scene's first frame is yet to be drawn
-    std::set<PictureKey> wanted_;  // meanwhile: what was asked for ahead
-    AlphaMasks masks_;             // where each picture made so far is drawn, for hit testing
+    std::size_t ahead_bytes_ = 0;   // of textures made ahead of need
+    bool sweeping_ = false;         // a new scene's first frame is yet to be drawn
+    std::set<PictureKey> wanted_;   // meanwhile: what was asked for ahead
+    AlphaMasks masks_;              // where each picture made so far is drawn, for hit testing
     std::vector<DrawItem> last_frame_;
     double present_seconds_ = 0;
     bool presented_ = false;

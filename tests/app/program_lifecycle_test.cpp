@@ -145,7 +145,8 @@ TEST(ProgramStart, ASpreadStartsFirstFrameWaitsForPicturesItsOpeningDidNotShow) 
     int back_to_pictures = 0;
     bool was_starting = true;
     auto start = std::chrono::steady_clock::now();
-    while (program->frames_drawn() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+    while (program->frames_drawn() == 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
         ASSERT_TRUE(program->frame());
         if (!was_starting && program->starting()) ++back_to_pictures;
         was_starting = program->starting();
