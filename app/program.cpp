@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -209,6 +208,8 @@ bool Program::open_backend(std::string& error) {
     try {
         engine::SdlOptions so;
         so.headless = options_.headless;
+        // A headless run's frames look the same every time: each waits for its pictures.
+        so.wait_for_pictures = options_.headless;
         so.width = options_.width;
         so.height = options_.height;
         so.assets = assets_.string();
@@ -415,8 +416,8 @@ bool Program::tick(double longest) {
     auto since = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
     double idle = may_wait();
     if (idle > frame_budget) backend_->wait_for_input(std::min(idle, longest) - since());
-    if (double rest = std::min(frame_budget, longest) - since(); rest > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+    // The rest of the frame's time, cut short by a quit (closing waits for no frame).
+    if (double rest = std::min(frame_budget, longest) - since(); rest > 0) backend_->rest(rest);
     return true;
 }
 

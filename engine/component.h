@@ -34,6 +34,8 @@ struct ComponentInfoBase;
 struct Pointer {
     int id = -1;
     Vec2 position; // window pixels, origin top left
+    // It went down on another object, which handed it over (World::hand_over): no tap of this one.
+    bool handed_over = false;
 };
 
 class Component {

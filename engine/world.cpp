@@ -298,29 +298,81 @@ Object* World::pointer_target(Vec2 position) const {
     return cam ? target_at(position, *cam) : nullptr;
 }
 
+void World::tell(Object* o, PointerHook hook, const Pointer& p) {
+    if (!o || o->destroyed() || !o->active_in_hierarchy()) return;
+    static constexpr const char* names[] = {"pointer_down", "pointer_drag", "pointer_up"};
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+        Component& c = *o->components_[i];
+        if (!c.is_active_and_enabled()) continue;
+        guarded(c, names[static_cast<int>(hook)], [&] {
+            switch (hook) {
+            case PointerHook::down:
+                c.pointer_down(p);
+                break;
+            case PointerHook::drag:
+                c.pointer_drag(p);
+                break;
+            case PointerHook::up:
+                c.pointer_up(p);
+                break;
+            }
+        });
+    }
+}
+
+bool World::hand_over(int pointer, Object& to) {
+    // Where the pointer is, and whether it stays down past this frame.
+    std::optional<Vec2> at;
+    bool held = false;
+    if (pointer == -1) {
+        held = input_.mouse_held();
+        if (held || input_.mouse_went_up()) at = input_.mouse_position();
+    } else {
+        for (const Touch& t : input_.touches())
+            if (t.finger_id == pointer && t.phase != TouchPhase::cancelled) {
+                at = t.position;
+                held = t.phase != TouchPhase::ended;
+            }
+    }
+    if (!at) return false;
+    const Pointer p{pointer, *at, true};
+    // The object it was on lets go of it, and hears no more of it.
+    if (auto it = captures_.find(pointer); it != captures_.end()) {
+        Object* old = it->second.object;
+        captures_.erase(it);
+        if (old != &to) tell(old, PointerHook::up, p);
+    }
+    // A pointer lifting now comes up at the start of the next frame's pointers, so that whoever
+    // handed it over has this frame to set `to` up as the hold it begins.
+    captures_[pointer] = {&to, *at, true, !held};
+    tell(&to, PointerHook::down, p);
+    return true;
+}
+
 void World::deliver_pointers() {
     if (!scene_) return;
-    auto each = [&](Object* o, auto hook) {
-        if (!o || o->destroyed() || !o->active_in_hierarchy()) return;
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component& c = *o->components_[i];
-            if (c.is_active_and_enabled()) hook(c);
+    // Pointers handed over as they lifted, first: their ids may be down again, new presses.
+    for (auto it = captures_.begin(); it != captures_.end();) {
+        if (!it->second.lifted) {
+            ++it;
+            continue;
         }
-    };
+        Object* o = it->second.object;
+        const Pointer p{it->first, it->second.at, true};
+        it = captures_.erase(it);
+        tell(o, PointerHook::up, p);
+    }
     auto press = [&](int id, Vec2 at) {
-        Pointer p{id, at};
         Object* o = pointer_target(at);
         if (!o) return;
         captures_[id] = {o, at};
-        each(o, [&](Component& c) { guarded(c, "pointer_down", [&] { c.pointer_down(p); }); });
+        tell(o, PointerHook::down, {id, at});
     };
     auto held = [&](int id, Vec2 at) {
         auto it = captures_.find(id);
         if (it == captures_.end()) return;
         it->second.at = at;
-        Pointer p{id, at};
-        each(it->second.object,
-             [&](Component& c) { guarded(c, "pointer_drag", [&] { c.pointer_drag(p); }); });
+        tell(it->second.object, PointerHook::drag, {id, at, it->second.handed_over});
     };
     // A slow frame may bring the last moves and the lift at once: the object first hears that
     // the pointer moved to where it lifted, so a dragged item ends under the finger.
@@ -331,9 +383,9 @@ void World::deliver_pointers() {
         it = captures_.find(id);
         if (it == captures_.end()) return;
         Object* o = it->second.object;
+        const bool handed_over = it->second.handed_over;
         captures_.erase(it);
-        Pointer p{id, at};
-        each(o, [&](Component& c) { guarded(c, "pointer_up", [&] { c.pointer_up(p); }); });
+        tell(o, PointerHook::up, {id, at, handed_over});
     };
 
     Vec2 mouse = input_.mouse_position();

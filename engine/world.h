@@ -122,6 +122,13 @@ class World {
     // round it clear of every picture drawn over it, by the pictures' masks), the one nearest its
     // middle; none when it is hidden everywhere or no mask is known.
     std::optional<Vec2> drawn_on_top(const Object& object) const;
+    // Gives a held pointer (-1: the mouse) to another object, as if it had gone down on it where it
+    // is now: the object it went down on hears it come up, `to` hears it go down, and from then on
+    // `to` hears its drags and its release. A pointer lifting this frame goes down on `to` now and
+    // comes up at the next frame's pointer phase, first of all. For a gesture that turns into another
+    // thing's (an item pulled out of a button).
+    // False, and nothing changes, when the pointer is not down (or the platform cancelled it).
+    bool hand_over(int pointer, Object& to);
     bool raycast_any(const Ray& ray, float max_distance) const {
         return raycast(ray, max_distance).has_value();
     }
@@ -181,6 +188,9 @@ class World {
     void queue_setup(Component& c);
     void run_setups();
     void deliver_pointers();
+    enum class PointerHook { down, drag, up };
+    // Runs one pointer hook of every enabled component of an active object.
+    void tell(Object* object, PointerHook hook, const Pointer& p);
     void run_updates();
     void finish_destroys();
     void report_fault(Component& c, std::string_view what, const std::string& error);
@@ -232,6 +242,8 @@ class World {
     struct Capture {
         Object* object;
         Vec2 at;
+        bool handed_over = false;
+        bool lifted = false; // handed over as it lifted: it comes up at the next pointer phase
     };
     std::map<int, Capture> captures_;
 

@@ -107,6 +107,11 @@ class PictureMaker {
     virtual bool textures_ahead() const { return true; }
     // Whether work_ahead() has pictures to make (the inline maker; workers need no frames).
     virtual bool working_ahead() const { return false; }
+    // Whether pictures are made without take() or work_ahead() lending a thread (worker threads):
+    // then a frame need not wait for the pictures it asks for.
+    virtual bool in_background() const { return false; }
+    // Forgets one request not yet taken, and what of it is made.
+    virtual void drop(const PictureKey& key) = 0;
 };
 
 } // namespace engine

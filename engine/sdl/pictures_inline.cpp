@@ -57,6 +57,14 @@ class InlineMaker final : public PictureMaker {
         offloaded_.clear();
     }
 
+    void drop(const PictureKey& key) override {
+        auto it = jobs_.find(key);
+        if (it == jobs_.end()) return;
+        if (it->second->away != Away::no) offload_->cancel(it->second->job);
+        std::erase(offloaded_, key);
+        jobs_.erase(it); // the queue skips keys it no longer finds
+    }
+
     void hold_later(bool hold) override { holding_ = hold; }
 
     bool textures_ahead() const override { return !offload_; }

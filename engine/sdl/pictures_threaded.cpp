@@ -87,6 +87,18 @@ class ThreadedMaker final : public PictureMaker {
         jobs_.clear(); // work still running keeps its job alive, which frees the picture after
     }
 
+    bool in_background() const override { return true; }
+
+    void drop(const PictureKey& key) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = jobs_.find(key);
+        if (it == jobs_.end()) return;
+        const PictureJob* job = it->second.get();
+        for (auto* q : {&now_, &later_})
+            std::erase_if(*q, [&](const Task& t) { return t.job.get() == job; });
+        jobs_.erase(it); // a task still running keeps its job alive, which frees the picture after
+    }
+
     void hold_later(bool hold) override {
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -96,7 +96,9 @@ void SdlBackend::draw(const std::vector<DrawItem>& items) {
 }
 
 void SdlBackend::between_frames() {
-    if (impl_->window.presented()) impl_->sound.try_device();
+    // A driver a turn, from the turn after the first frame's (a program told to quit at once
+    // opens nothing), so no frame and no quit waits for all of them at once.
+    if (impl_->window.settled()) impl_->sound.try_next_driver();
 }
 
 bool SdlBackend::needs_redraw() const {
@@ -222,6 +224,17 @@ void SdlBackend::wait_for_input(double seconds) {
         SDL_WaitEvent(nullptr);
     else
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+}
+
+void SdlBackend::rest(double seconds) {
+    if (!(seconds > 0)) return;
+    Uint64 start = SDL_GetPerformanceCounter();
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+    SDL_Event ev;
+    if (SDL_PeepEvents(&ev, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return;
+    double left = seconds - static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                                static_cast<double>(SDL_GetPerformanceFrequency());
+    if (left > 0) SDL_Delay(static_cast<Uint32>(left * 1000));
 }
 
 void SdlBackend::set_waker(std::function<void()> wake) {

@@ -37,6 +37,12 @@ struct SdlOptions {
     // What the pictures held as textures may take together (the build setting
     // DOLLROOM_PICTURE_BUDGET_MB): past it the least recently drawn go.
     std::size_t picture_budget_bytes = std::size_t{DOLLROOM_PICTURE_BUDGET_MB} << 20;
+    // Whether a frame waits for the pictures it draws (a run whose every frame must look the same
+    // each time, such as a headless script). Otherwise a picture not made yet is drawn from the
+    // frame after it comes, and the frame that asked for it waits for nothing.
+    bool wait_for_pictures = false;
+    // What pictures asked for ahead of need may take together before they are drawn.
+    std::size_t ahead_budget_bytes = std::size_t{8} << 20;
 };
 
 class SdlBackend : public Backend, public AudioOut {
@@ -44,7 +50,7 @@ class SdlBackend : public Backend, public AudioOut {
     // Opens the window; throws std::runtime_error with SDL's reason when that fails. Refuses a
     // window no one can see (no display, or a windowless SDL_VIDEODRIVER) unless headless. A
     // missing audio device is not fatal: one log line, then silence. In a window the device is
-    // tried between frames once the first is on screen (or when a sound is asked for before that).
+    // tried between frames (between_frames()).
     explicit SdlBackend(const SdlOptions& options);
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -60,9 +66,10 @@ class SdlBackend : public Backend, public AudioOut {
     void spread_first_frame();
     std::pair<std::size_t, std::size_t> make_first_pictures();
     bool first_frame_waiting() const;
-    // Work that belongs to no frame, for whoever runs the frames to call after each: once the first
-    // frame is on screen, the sound device is tried (it may take a tenth of a second or more, as
-    // each of the platform's drivers is tried in turn; SDL is still called from this thread only).
+    // Work that belongs to no frame, for whoever runs the frames to call after each: once the loop
+    // has turned after the first frame, the sound device is tried, one of the platform's drivers
+    // each call (one may take a tenth of a second; SDL is still called from this thread only).
+    // Sounds started before then start when it opens.
     void between_frames();
     void prefetch(const std::vector<DrawItem>& items, bool soon) override;
     void scene_changed() override;
@@ -119,6 +126,9 @@ class SdlBackend : public Backend, public AudioOut {
     // Sleeps until an event is queued or `seconds` have passed (infinity: until an event); the
     // event stays queued for the next poll().
     void wait_for_input(double seconds);
+    // Sleeps `seconds`, or less when the program is asked to quit meanwhile (other events wait in
+    // the queue for the next poll()).
+    void rest(double seconds);
     // Told whenever an event is queued, from whatever queues it (the browser's own handlers, a
     // script's inject()): a loop that stopped asking for frames starts again.
     void set_waker(std::function<void()> wake);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace engine {
 
@@ -42,38 +43,67 @@ SdlSound::~SdlSound() {
 // The driver asked for (options, dummy when headless, SDL_AUDIODRIVER), else each of the
 // platform's drivers in SDL's order until one opens. None: one line, and the game plays on muted
 // (sounds are still reported to the world's sinks, which never see the device).
-bool SdlSound::open_device() {
-    std::vector<std::string> drivers;
+void SdlSound::plan_drivers() {
+    planned_ = true;
     if (!options_.audio_driver.empty())
-        drivers.push_back(options_.audio_driver);
+        drivers_.push_back(options_.audio_driver);
     else if (options_.headless)
-        drivers.emplace_back("dummy");
+        drivers_.emplace_back("dummy");
     else if (set("SDL_AUDIODRIVER"))
-        drivers.emplace_back(std::getenv("SDL_AUDIODRIVER"));
+        drivers_.emplace_back(std::getenv("SDL_AUDIODRIVER"));
     else
         for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
-            if (std::string d = SDL_GetAudioDriver(i); sound_driver_worth_trying(d)) drivers.push_back(d);
-    for (const std::string& driver : drivers)
+            if (std::string d = SDL_GetAudioDriver(i); sound_driver_worth_trying(d)) drivers_.push_back(d);
+    for (const std::string& driver : drivers_)
         quiet_sound_driver(driver);
     Mix_Init(MIX_INIT_OGG);
-    for (const std::string& driver : drivers) {
+}
+
+void SdlSound::try_next_driver() {
+    if (tried_) return;
+    if (!planned_) plan_drivers();
+    if (next_driver_ < drivers_.size()) {
+        const std::string& driver = drivers_[next_driver_++];
         // Each try names its driver over any earlier one.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, driver == "dummy" ? dummy_chunk : 1024) == 0) {
-            open_ = true;
-            channel_voice_.assign(static_cast<std::size_t>(Mix_AllocateChannels(first_channels)), 0);
-            return true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, driver == "dummy" ? dummy_chunk : 1024) == 0) {
+                opened();
+                return;
+            }
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    return false;
+    if (next_driver_ < drivers_.size()) return;
+    tried_ = true;
+    waiting_.clear();
+    log_.say("no sound device: playing without sound");
+}
+
+void SdlSound::opened() {
+    tried_ = open_ = true;
+    channel_voice_.assign(static_cast<std::size_t>(Mix_AllocateChannels(first_channels)), 0);
+    for (const Waiting& w : std::exchange(waiting_, {})) {
+        int ch = play(w.path, w.loop, w.volume, w.voice) > 0 ? channel_of(w.voice) : -1;
+        bool stream = w.voice == stream_voice_;
+        if (w.paused || w.held) {
+            if (stream) Mix_PauseMusic();
+            if (ch >= 0) Mix_Pause(ch);
+        }
+        if (w.held && stream) stream_held_ = true;
+        if (w.held && ch >= 0) held_.push_back(ch);
+    }
 }
 
 void SdlSound::try_device() {
-    if (tried_) return;
-    tried_ = true;
-    if (!open_device()) log_.say("no sound device: playing without sound");
+    while (!tried_)
+        try_next_driver();
+}
+
+SdlSound::Waiting* SdlSound::waiting(int voice) {
+    for (Waiting& w : waiting_)
+        if (w.voice == voice) return &w;
+    return nullptr;
 }
 
 int SdlSound::channel_of(int voice) const {
@@ -113,14 +143,21 @@ Mix_Chunk* SdlSound::chunk(const std::string& path) {
 }
 
 int SdlSound::start(const AudioClip& clip, bool loop, float volume) {
-    try_device();
-    if (!open_) return 0;
-    if (Mix_Music* m = stream(clip.path); m && Mix_PlayMusic(m, loop ? -1 : 1) == 0) {
+    if (!tried_) {
+        waiting_.push_back({next_voice_, clip.path, loop, volume});
+        return next_voice_++;
+    }
+    return open_ ? play(clip.path, loop, volume, next_voice_++) : 0;
+}
+
+// Fresh ids for every start: a stale id never controls the channel's next sound.
+int SdlSound::play(const std::string& path, bool loop, float volume, int voice) {
+    if (Mix_Music* m = stream(path); m && Mix_PlayMusic(m, loop ? -1 : 1) == 0) {
         Mix_VolumeMusic(static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-        stream_voice_ = next_voice_++;
+        stream_voice_ = voice;
         return stream_voice_;
     }
-    Mix_Chunk* c = chunk(clip.path);
+    Mix_Chunk* c = chunk(path);
     if (!c) return 0;
     int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
     while (ch < 0 && static_cast<int>(channel_voice_.size()) < max_channels) {
@@ -131,8 +168,6 @@ int SdlSound::start(const AudioClip& clip, bool loop, float volume) {
     }
     if (ch < 0) return 0;
     Mix_Volume(ch, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-    // Fresh ids for every start: a stale id never controls the channel's next sound.
-    int voice = next_voice_++;
     if (static_cast<std::size_t>(ch) >= channel_voice_.size())
         channel_voice_.resize(static_cast<std::size_t>(ch) + 1, 0);
     channel_voice_[static_cast<std::size_t>(ch)] = voice;
@@ -140,16 +175,19 @@ int SdlSound::start(const AudioClip& clip, bool loop, float volume) {
 }
 
 void SdlSound::pause(int voice) {
+    if (Waiting* w = waiting(voice)) w->paused = true;
     if (voice != 0 && voice == stream_voice_) Mix_PauseMusic();
     if (int ch = channel_of(voice); ch >= 0) Mix_Pause(ch);
 }
 
 void SdlSound::resume(int voice) {
+    if (Waiting* w = waiting(voice)) w->paused = false;
     if (voice != 0 && voice == stream_voice_) Mix_ResumeMusic();
     if (int ch = channel_of(voice); ch >= 0) Mix_Resume(ch);
 }
 
 void SdlSound::stop(int voice) {
+    std::erase_if(waiting_, [&](const Waiting& w) { return w.voice == voice; });
     if (voice != 0 && voice == stream_voice_) {
         Mix_HaltMusic();
         stream_voice_ = 0;
@@ -161,12 +199,16 @@ void SdlSound::stop(int voice) {
 }
 
 bool SdlSound::playing(int voice) const {
+    for (const Waiting& w : waiting_)
+        if (w.voice == voice) return true;
     if (voice != 0 && voice == stream_voice_) return Mix_PlayingMusic() != 0;
     int ch = channel_of(voice);
     return ch >= 0 && Mix_Playing(ch) != 0;
 }
 
 void SdlSound::pause_all() {
+    for (Waiting& w : waiting_)
+        w.held = true;
     if (!open_ || !held_.empty() || stream_held_) return;
     for (int ch = 0; ch < static_cast<int>(channel_voice_.size()); ++ch)
         if (Mix_Playing(ch) && !Mix_Paused(ch)) {
@@ -180,6 +222,8 @@ void SdlSound::pause_all() {
 }
 
 void SdlSound::resume_all() {
+    for (Waiting& w : waiting_)
+        w.held = false;
     for (int ch : held_)
         Mix_Resume(ch);
     held_.clear();

@@ -25,10 +25,14 @@ class SdlSound {
     // Stops every sound and closes the device.
     ~SdlSound();
 
-    // Tries the device once: SDL's hints and subsystems are not safe to use from two threads, so it
-    // is opened on the thread that calls this (in a window, which may take a tenth of a second,
-    // between frames once the first is on screen, or at the first sound).
+    // Tries the device, every driver there is to try, unless that is done: SDL's hints and
+    // subsystems are not safe to use from two threads, so it is opened on the thread that calls
+    // this.
     void try_device();
+    // Tries the next driver (each may take a tenth of a second): in a window the program calls
+    // this between frames, so no frame waits for the drivers. Sounds started before the device is
+    // tried wait for it, and start when it opens.
+    void try_next_driver();
     bool open() const { return open_; }
     bool tried() const { return tried_; }
 
@@ -41,7 +45,19 @@ class SdlSound {
     void resume_all();
 
   private:
-    bool open_device();
+    // A sound started before the device was tried.
+    struct Waiting {
+        int voice;
+        std::string path;
+        bool loop;
+        float volume;
+        bool paused = false;
+        bool held = false; // paused by pause_all()
+    };
+    void plan_drivers();
+    void opened();
+    int play(const std::string& path, bool loop, float volume, int voice);
+    Waiting* waiting(int voice);
     int channel_of(int voice) const;
     Mix_Chunk* chunk(const std::string& path);
     // The clip as a stream, when it is one to stream and the stream is free; null otherwise.
@@ -52,6 +68,10 @@ class SdlSound {
     LogQueue& log_;
     bool tried_ = false;
     bool open_ = false;
+    bool planned_ = false;
+    std::vector<std::string> drivers_; // to try, in order
+    std::size_t next_driver_ = 0;
+    std::vector<Waiting> waiting_;
     std::map<std::string, Mix_Chunk*> chunks_;  // null: tried and failed (reported once)
     std::map<std::string, Mix_Music*> streams_; // null: tried and failed (decoded whole then)
     int stream_voice_ = 0;                      // the voice on the music stream, 0 for none

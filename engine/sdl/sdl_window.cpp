@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace engine {
 
@@ -18,11 +19,13 @@ namespace {
 
 // Time a frame lends to making pictures ahead of need where no worker threads do it (the browser).
 constexpr double work_ahead_seconds = 0.006;
-// Time a frame lends to turning pictures made ahead into textures (at least one a frame), and how
-// much of them there may be at once: the other scenes' openings fit; the rest waits as pictures
-// until drawn.
+// Time a frame lends to turning pictures into textures (a slice of rows at least).
 constexpr double upload_seconds = 0.004;
-constexpr std::size_t most_ahead_bytes = 64u << 20;
+// Rows of a picture go into its texture a slice at a time of about this many pixels.
+constexpr int upload_slice_pixels = 128 * 1024;
+// Textures the last frame did not draw may take this much together; past it the least recently
+// drawn go (made again when they are drawn again).
+constexpr std::size_t most_idle_bytes = 4u << 20;
 // The side of the window's icon in pixels: what docks and window lists show, drawn sharp.
 constexpr int window_icon_pixels = 64;
 
@@ -66,10 +69,8 @@ PictureKey key_of(const DrawItem& item, Vec2 s, Vec2 out, float shrink) {
     return picture_key(*item.image, std::min(pixels, 2 * std::max(out.x, out.y)));
 }
 
-std::size_t texture_bytes(SDL_Texture* tex) {
-    int w = 0, h = 0;
-    if (!tex || SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0) return 0;
-    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+std::size_t surface_bytes(const SDL_Surface* s) {
+    return static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4;
 }
 
 } // namespace
@@ -132,7 +133,7 @@ SdlWindow::SdlWindow(const SdlOptions& options, LogQueue& log) : options_(option
     context_ = make_context_watch();
     context_->watch();
     pictures_ = PictureMaker::make(options.assets, PictureMaker::default_workers());
-    // Nothing is made ahead for later scenes until the first frame is on screen.
+    // Nothing is made ahead for later scenes until the loop has turned once after the first frame.
     pictures_->hold_later(true);
 }
 
@@ -181,17 +182,28 @@ void SdlWindow::make_renderer() {
 }
 
 void SdlWindow::clear_textures() {
-    for (auto& [key, t] : textures_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
-    textures_.clear();
+    while (!textures_.empty())
+        drop(textures_.begin());
     item_textures_.clear();
     texture_bytes_ = 0;
     shrink_ = 1;
     ahead_.clear();
-    ahead_bytes_ = 0;
+    coming_.clear();
     first_.clear(); // their sizes are stale: the first frame makes what it draws
     first_waiting_ = false;
     pictures_->forget();
+}
+
+// Lets a texture go, and the picture it is being filled from.
+void SdlWindow::drop(TextureSlot slot) {
+    Texture& t = slot->second;
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.filling) SDL_DestroyTexture(t.filling);
+    if (t.surface) SDL_FreeSurface(t.surface);
+    texture_bytes_ -= t.bytes;
+    std::erase(uploading_, slot);
+    if (!t.made) pictures_->drop(slot->first);
+    textures_.erase(slot);
 }
 
 Vec2 SdlWindow::output_pixels() const {
@@ -212,9 +224,7 @@ void SdlWindow::keep_to_budget() {
                 (oldest == textures_.end() || it->second.drawn < oldest->second.drawn))
                 oldest = it;
         if (oldest == textures_.end()) break;
-        if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
-        texture_bytes_ -= oldest->second.bytes;
-        textures_.erase(oldest);
+        drop(oldest);
     }
     if (frame_bytes > options_.picture_budget_bytes) {
         // A picture's bytes grow with the square of its side.
@@ -248,6 +258,10 @@ void SdlWindow::remake_window() {
     context_->remade();
 }
 
+// Pictures asked for soon go to the maker at once. Those asked for later wait here, in order, and
+// go to it while what is made ahead and not yet drawn fits SdlOptions::ahead_budget_bytes (where
+// the maker holds them itself: the browser's decoder keeps them outside the program). The other
+// scenes' openings come first and fit; the rest is made when drawn, a few frames later.
 void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
     Vec2 s = pixel_scale(), out = output_pixels();
     for (const DrawItem& item : items) {
@@ -255,10 +269,22 @@ void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
         PictureKey key = key_of(item, s, out, shrink_);
         if (sweeping_) wanted_.insert(key);
         if (textures_.count(key)) continue;
-        bool first = soon && spread_ && !presented_;
-        pictures_->request(key, !soon || first);
-        if (first && std::find(first_.begin(), first_.end(), key) == first_.end()) first_.push_back(key);
-        if (!soon && pictures_->textures_ahead()) ahead_.push_back(key);
+        if (soon && spread_ && !presented_) {
+            add_first(key);
+            continue;
+        }
+        if (soon || !pictures_->textures_ahead()) {
+            pictures_->request(key, !soon);
+            continue;
+        }
+        if (std::any_of(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.key == key; })) continue;
+        // The pixels it covers, at the size asked for.
+        float scale =
+            static_cast<float>(key.size) / std::max({item.pixel_size.x * s.x, item.pixel_size.y * s.y, 1.0f});
+        double w = item.pixel_size.x * s.x * scale, h = item.pixel_size.y * s.y * scale;
+        auto bytes =
+            key.size > 0 ? static_cast<std::size_t>(std::ceil(w) * std::ceil(h) * 4) : std::size_t{0};
+        ahead_.push_back({key, bytes, false});
     }
 }
 
@@ -268,41 +294,74 @@ void SdlWindow::spread_first_frame() {
     pictures_->hold_later(false);
 }
 
+// A picture of a spread start's first frame, made ahead as later ones are.
+void SdlWindow::add_first(const PictureKey& key) {
+    if (std::find(first_.begin(), first_.end(), key) != first_.end()) return;
+    pictures_->request(key, true);
+    first_.push_back(key);
+}
+
 bool SdlWindow::first_pictures_in(const std::vector<DrawItem>& items) {
     first_waiting_ = false;
     Vec2 s = pixel_scale(), out = output_pixels();
     for (const DrawItem& item : items) {
         if (!item.image || item.alpha <= 0) continue;
         PictureKey key = key_of(item, s, out, shrink_);
-        if (textures_.count(key)) continue;
+        if (auto slot = textures_.find(key); slot != textures_.end() && slot->second.made) continue;
         first_waiting_ = true;
-        pictures_->request(key, true);
-        if (std::find(first_.begin(), first_.end(), key) == first_.end()) first_.push_back(key);
+        add_first(key);
     }
     return !first_waiting_;
 }
 
+// Within the frame's shares, as between frames once the first is shown: pictures made ahead, then
+// textures filled a slice of rows at a time.
 std::pair<std::size_t, std::size_t> SdlWindow::make_first_pictures() {
+    auto made = [&](const PictureKey& key) {
+        auto slot = textures_.find(key);
+        return slot != textures_.end() && slot->second.made;
+    };
     if (renderer_ && !presented_ && !context_->lost()) {
         pictures_->work_ahead(work_ahead_seconds);
         Uint64 start = SDL_GetPerformanceCounter();
-        bool made = false;
-        for (const PictureKey& key : first_) {
-            if (textures_.count(key) || !pictures_->ready(key)) continue;
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
-                           static_cast<double>(SDL_GetPerformanceFrequency());
-            if (made && spent >= upload_seconds) break;
-            hold(textures_.try_emplace(key).first, texture_of(key));
-            made = true;
+        auto spent = [&] {
+            return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                   static_cast<double>(SDL_GetPerformanceFrequency());
+        };
+        for (bool stepped = false; !stepped || spent() < upload_seconds; stepped = true) {
+            auto next = std::find_if(first_.begin(), first_.end(), [&](const PictureKey& key) {
+                auto slot = textures_.find(key);
+                return slot != textures_.end() ? !slot->second.made : pictures_->ready(key);
+            });
+            if (next == first_.end()) break;
+            TextureSlot slot = textures_.try_emplace(*next).first;
+            if (slot->second.filling)
+                upload_rows(slot, false);
+            else
+                begin_upload(slot);
         }
     }
-    auto done = static_cast<std::size_t>(std::count_if(
-        first_.begin(), first_.end(), [&](const PictureKey& key) { return textures_.count(key) > 0; }));
+    auto done = static_cast<std::size_t>(std::count_if(first_.begin(), first_.end(), made));
     if (first_waiting_ && done == first_.size()) {
         first_waiting_ = false;
         draw(last_frame_);
     }
     return {done, first_.size()};
+}
+
+// Hands pictures asked for later to the maker while those made ahead of need fit.
+void SdlWindow::ask_ahead() {
+    std::size_t held = 0;
+    for (const auto& [key, t] : textures_)
+        if (t.drawn == 0) held += t.bytes;
+    for (const Ahead& a : ahead_)
+        if (a.asked) held += a.bytes;
+    for (Ahead& a : ahead_)
+        if (!a.asked && held + a.bytes <= options_.ahead_budget_bytes) {
+            pictures_->request(a.key, true);
+            a.asked = true;
+            held += a.bytes;
+        }
 }
 
 void SdlWindow::draw(const std::vector<DrawItem>& items) {
@@ -318,7 +377,6 @@ void SdlWindow::draw(const std::vector<DrawItem>& items) {
     render(items);
     Uint64 before = SDL_GetPerformanceCounter();
     SDL_RenderPresent(renderer_);
-    if (!presented_) pictures_->hold_later(false);
     presented_ = true;
     stale_ = false;
     ++frames_shown_;
@@ -329,57 +387,139 @@ void SdlWindow::draw(const std::vector<DrawItem>& items) {
 void SdlWindow::between_frames() {
     present_seconds_ = 0;
     if (!presented_) return;
+    // The first turn after the first frame only looks at the events (the program may be asked to
+    // quit at once); work ahead starts on the next.
+    if (turns_ < 2 && ++turns_ == 2) pictures_->hold_later(false);
+    if (turns_ < 2) return;
+    ask_ahead();
     pictures_->work_ahead(work_ahead_seconds);
-    upload_ahead();
+    upload(upload_seconds);
 }
 
-// Textures of the pictures asked for later, made before a frame needs them, in the order asked,
-// within the frame's share: a new scene's first frame then only draws.
-void SdlWindow::upload_ahead() {
-    if (ahead_.empty() || !renderer_) return;
+bool SdlWindow::busy() const {
+    if (!presented_) return false;
+    if (turns_ < 2 || pictures_->working_ahead() || !coming_.empty() || !uploading_.empty()) return true;
+    return std::any_of(ahead_.begin(), ahead_.end(), [](const Ahead& a) { return a.asked; });
+}
+
+bool SdlWindow::waits_for_pictures() const {
+    return options_.wait_for_pictures || waiting_ || !presented_ || !pictures_->in_background();
+}
+
+// Turns made pictures into textures within `seconds` (one step at least).
+void SdlWindow::upload(double seconds) {
+    if (!renderer_) return;
     Uint64 start = SDL_GetPerformanceCounter();
     auto spent = [&] {
         return static_cast<double>(SDL_GetPerformanceCounter() - start) /
                static_cast<double>(SDL_GetPerformanceFrequency());
     };
-    for (std::size_t i = 0; i < ahead_.size() && (i == 0 || spent() < upload_seconds);) {
-        const PictureKey& key = ahead_[i];
-        if (textures_.count(key)) {
-            ahead_.erase(ahead_.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        if (!pictures_->ready(key)) {
-            ++i;
-            continue;
-        }
-        SDL_Texture* tex = texture_of(key);
-        hold(textures_.try_emplace(key).first, tex);
-        ahead_bytes_ += texture_bytes(tex);
-        ahead_.erase(ahead_.begin() + static_cast<std::ptrdiff_t>(i));
-        if (ahead_bytes_ > most_ahead_bytes) ahead_.clear(); // the rest is made into textures when drawn
+    for (bool stepped = false; (!stepped || spent() < seconds) && upload_step();)
+        stepped = true;
+}
+
+// One step: a slice of a texture being filled (one a frame drew first), else the start of the next
+// picture made, those drawn before they were made before those asked for ahead. False when there
+// is nothing to do.
+bool SdlWindow::upload_step() {
+    if (!uploading_.empty()) {
+        auto drawn = std::find_if(uploading_.begin(), uploading_.end(),
+                                  [](TextureSlot t) { return t->second.needed; });
+        upload_rows(drawn != uploading_.end() ? *drawn : uploading_.front(), false);
+        return true;
     }
-    if (ahead_.empty()) ahead_bytes_ = 0;
+    while (!coming_.empty()) {
+        auto slot = textures_.find(coming_.front());
+        if (slot == textures_.end() || slot->second.made || slot->second.filling) {
+            coming_.pop_front();
+            continue;
+        }
+        break;
+    }
+    for (auto it = coming_.begin(); it != coming_.end(); ++it)
+        if (pictures_->ready(*it)) {
+            TextureSlot slot = textures_.find(*it);
+            coming_.erase(it);
+            if (slot != textures_.end()) begin_upload(slot);
+            return true;
+        }
+    for (auto it = ahead_.begin(); it != ahead_.end(); ++it) {
+        if (textures_.count(it->key)) {
+            ahead_.erase(it);
+            return true;
+        }
+        if (it->asked && pictures_->ready(it->key)) {
+            PictureKey key = it->key;
+            ahead_.erase(it);
+            begin_upload(textures_.try_emplace(key).first);
+            return true;
+        }
+    }
+    return false;
 }
 
-// Keeps `tex` as the texture of its slot, counted toward the budget as the newest drawn.
-void SdlWindow::hold(TextureSlot slot, SDL_Texture* tex) {
-    slot->second.texture = tex;
-    slot->second.bytes = texture_bytes(tex);
-    slot->second.drawn = frame_;
-    texture_bytes_ += slot->second.bytes;
-}
-
-SDL_Texture* SdlWindow::texture_of(const PictureKey& key) {
+void SdlWindow::begin_upload(TextureSlot slot) {
+    Texture& t = slot->second;
     std::string error;
-    SDL_Surface* surface = pictures_->take(key, error);
-    if (surface) masks_.note(key.path, surface);
-    SDL_Texture* tex = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
-    if (tex)
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    else
-        log_.say("image \"" + key.path + "\" could not be drawn: " + (surface ? SDL_GetError() : error));
-    if (surface) SDL_FreeSurface(surface);
-    return tex;
+    SDL_Surface* surface = pictures_->take(slot->first, error);
+    if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        surface = converted;
+        if (!surface) error = SDL_GetError();
+    }
+    SDL_Texture* tex = surface ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                                   SDL_TEXTUREACCESS_STATIC, surface->w, surface->h)
+                               : nullptr;
+    if (!tex) {
+        log_.say("image \"" + slot->first.path +
+                 "\" could not be drawn: " + (surface ? SDL_GetError() : error));
+        if (surface) SDL_FreeSurface(surface);
+        t.made = true;
+        return;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    t.filling = tex;
+    t.surface = surface;
+    t.rows = 0;
+    t.bytes = surface_bytes(surface);
+    texture_bytes_ += t.bytes;
+    uploading_.push_back(slot);
+}
+
+void SdlWindow::upload_rows(TextureSlot slot, bool whole) {
+    Texture& t = slot->second;
+    SDL_Surface* s = t.surface;
+    int rows =
+        whole ? s->h - t.rows : std::min(s->h - t.rows, std::max(1, upload_slice_pixels / std::max(s->w, 1)));
+    SDL_Rect band{0, t.rows, s->w, rows};
+    SDL_UpdateTexture(t.filling, &band, static_cast<const Uint8*>(s->pixels) + t.rows * s->pitch, s->pitch);
+    t.rows += rows;
+    if (t.rows >= s->h) finish_upload(slot);
+}
+
+// The texture is whole: drawn from now on (by the next frame too, when a frame drew it before),
+// its mask is taken and the picture goes.
+void SdlWindow::finish_upload(TextureSlot slot) {
+    Texture& t = slot->second;
+    masks_.note(slot->first.path, t.surface);
+    SDL_FreeSurface(t.surface);
+    t.surface = nullptr;
+    t.texture = std::exchange(t.filling, nullptr);
+    t.made = true;
+    if (t.needed) stale_ = true;
+    std::erase(uploading_, slot);
+}
+
+void SdlWindow::make_now(TextureSlot slot) {
+    Texture& t = slot->second;
+    if (t.made) return;
+    if (!t.filling) {
+        pictures_->request(slot->first);
+        begin_upload(slot);
+    }
+    if (t.filling) upload_rows(slot, true);
+    t.needed = false; // drawn by the frame that waited for it
 }
 
 bool SdlWindow::resize(int width, int height, std::string& error) {
@@ -394,12 +534,14 @@ bool SdlWindow::resize(int width, int height, std::string& error) {
     return true;
 }
 
-// Gives every picture of the frame a texture: the missing ones are asked for together (made
-// side by side on the workers), then turned into textures here, where the renderer lives.
+// Gives every picture of the frame a texture. Those not made yet are asked for together (made
+// side by side on the workers); a frame that waits for its pictures then makes them into textures
+// here, where the renderer lives, while one that does not draws them from the frame after they come.
 void SdlWindow::make_textures(const std::vector<DrawItem>& items, Vec2 s) {
     item_textures_.clear();
     ++frame_;
     Vec2 out = output_pixels();
+    bool wait = waits_for_pictures();
     std::vector<TextureSlot> missing;
     for (const DrawItem& item : items) {
         if (!item.image || item.alpha <= 0) {
@@ -409,14 +551,37 @@ void SdlWindow::make_textures(const std::vector<DrawItem>& items, Vec2 s) {
         auto [slot, fresh] = textures_.try_emplace(key_of(item, s, out, shrink_), Texture{});
         item_textures_.push_back(slot);
         slot->second.drawn = frame_;
-        if (!fresh) continue;
-        pictures_->request(slot->first);
+        if (slot->second.made) continue;
+        if (!slot->second.needed && !slot->second.filling) {
+            pictures_->request(slot->first);
+            if (!wait) coming_.push_back(slot->first);
+        }
+        slot->second.needed = true;
         missing.push_back(slot);
     }
     make_renderer();
-    for (TextureSlot slot : missing)
-        hold(slot, texture_of(slot->first));
+    if (wait)
+        for (TextureSlot slot : missing)
+            make_now(slot);
     keep_to_budget();
+    let_idle_go();
+}
+
+// Textures the last frame did not draw past most_idle_bytes go, the least recently drawn first
+// (not those made ahead and not yet drawn: their own budget bounds them).
+void SdlWindow::let_idle_go() {
+    std::size_t idle = 0;
+    for (const auto& [key, t] : textures_)
+        if (t.drawn != 0 && t.drawn != frame_) idle += t.bytes;
+    while (idle > most_idle_bytes) {
+        auto oldest = textures_.end();
+        for (auto it = textures_.begin(); it != textures_.end(); ++it)
+            if (it->second.drawn != 0 && it->second.drawn != frame_ &&
+                (oldest == textures_.end() || it->second.drawn < oldest->second.drawn))
+                oldest = it;
+        idle -= oldest->second.bytes;
+        drop(oldest);
+    }
 }
 
 void SdlWindow::scene_changed() {
@@ -424,25 +589,27 @@ void SdlWindow::scene_changed() {
     wanted_.clear();
 }
 
+// After a new scene's first frame: what it neither draws now nor asked for ahead goes.
+void SdlWindow::sweep_gone_scene() {
+    if (!sweeping_) return;
+    for (const TextureSlot& slot : item_textures_)
+        if (slot != textures_.end()) wanted_.insert(slot->first);
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        auto next = std::next(it);
+        if (!wanted_.count(it->first)) drop(it);
+        it = next;
+    }
+    for (const Ahead& a : ahead_)
+        if (a.asked && !wanted_.count(a.key)) pictures_->drop(a.key);
+    std::erase_if(ahead_, [&](const Ahead& a) { return !wanted_.count(a.key); });
+    sweeping_ = false;
+    wanted_.clear();
+}
+
 void SdlWindow::render(const std::vector<DrawItem>& items) {
     Vec2 s = pixel_scale();
     make_textures(items, s);
-    if (sweeping_) {
-        // The old scene is gone: what its successor neither draws now nor asked for ahead goes.
-        for (const TextureSlot& slot : item_textures_)
-            if (slot != textures_.end()) wanted_.insert(slot->first);
-        for (auto it = textures_.begin(); it != textures_.end();)
-            if (wanted_.count(it->first)) {
-                ++it;
-            } else {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-                texture_bytes_ -= it->second.bytes;
-                it = textures_.erase(it);
-            }
-        std::erase_if(ahead_, [&](const PictureKey& key) { return !wanted_.count(key); });
-        sweeping_ = false;
-        wanted_.clear();
-    }
+    sweep_gone_scene();
     SDL_SetRenderDrawColor(renderer_, 253, 236, 242, 255); // soft pastel pink
     SDL_RenderClear(renderer_);
     static const float us[4] = {0, 1, 1, 0};
@@ -469,7 +636,10 @@ void SdlWindow::render(const std::vector<DrawItem>& items) {
 }
 
 bool SdlWindow::screenshot(const std::string& file, std::string& error) {
+    // A picture shows every picture of the frame, made now if need be.
+    waiting_ = true;
     render(last_frame_);
+    waiting_ = false;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);

@@ -53,14 +53,16 @@ class SdlWindow {
     // Draws and presents a frame (nothing while minimised or without a graphics context).
     void draw(const std::vector<DrawItem>& items);
     // At the start of every frame, drawn or not: lends the thread to pictures made ahead of need,
-    // and turns those made into textures, a few milliseconds' worth a frame.
+    // and turns those made into textures, a few milliseconds' worth a frame (first those a frame
+    // has drawn before they were made, then those asked for ahead). Nothing is made ahead until the
+    // frame after the first has begun: a program that quits at once has made nothing.
     void between_frames();
     // The frame on screen is gone (the window was exposed or resized): the next must be drawn.
     void lose_frame() { stale_ = true; }
     // Whether the frame on screen must be drawn again: lost, never drawn, or its context came back.
     bool needs_redraw() const { return stale_ || context_->back(); }
-    // Whether pictures asked for later are still to be made or turned into textures.
-    bool busy() const { return presented_ && (pictures_->working_ahead() || !ahead_.empty()); }
+    // Whether pictures drawn or asked for are still to be made or turned into textures.
+    bool busy() const;
     // Frames presented so far.
     std::uint64_t frames_shown() const { return frames_shown_; }
     // Forgets every texture and every picture asked for (new pixel sizes are needed).
@@ -73,33 +75,58 @@ class SdlWindow {
     bool opaque(const std::string& image) const { return masks_.opaque(image); }
     bool screenshot(const std::string& file, std::string& error);
     bool resize(int width, int height, std::string& error);
+    // Whether the loop has turned once since the first frame was shown: work ahead starts then.
+    bool settled() const { return turns_ >= 2; }
     // Whether a frame has been shown.
     bool presented() const { return presented_; }
     // Seconds the last draw() spent presenting the frame (waiting for the display included).
     double present_seconds() const { return present_seconds_; }
 
-    // Bytes of the pictures held as textures (within SdlOptions::picture_budget_bytes but for
-    // those one frame draws).
+    // Bytes of the pictures held as textures or being made into them (within SdlOptions::picture_budget_bytes
+    // but for those one frame draws).
     std::size_t picture_bytes() const { return texture_bytes_; }
 
   private:
     struct Texture {
-        SDL_Texture* texture = nullptr; // null: tried and failed (reported once)
+        SDL_Texture* texture = nullptr; // the whole picture; null: not made yet, or failed (said once)
         std::size_t bytes = 0;
-        std::uint64_t drawn = 0; // the last frame that drew it
+        std::uint64_t drawn = 0;        // the last frame that drew it (0: made ahead, not drawn yet)
+        bool made = false;              // made, or tried and failed: nothing more comes
+        bool needed = false;            // a frame drew it before it was made: drawn again once made
+        SDL_Texture* filling = nullptr; // being uploaded from `surface`, rows from `rows` on to go
+        SDL_Surface* surface = nullptr;
+        int rows = 0;
     };
     using TextureSlot = std::map<PictureKey, Texture>::iterator;
+    // A picture asked for later, and what it is thought to take (its drawn size's pixels).
+    struct Ahead {
+        PictureKey key;
+        std::size_t bytes = 0;
+        bool asked = false; // handed to the maker (within SdlOptions::ahead_budget_bytes)
+    };
 
     Vec2 output_pixels() const;
     void keep_to_budget();
+    void let_idle_go();
     Vec2 pixel_scale() const;
     void window_pixels(int& w, int& h) const;
     void remake_window();
     void make_textures(const std::vector<DrawItem>& items, Vec2 s);
-    // A picture made into a texture (null when it could not be, said once).
-    SDL_Texture* texture_of(const PictureKey& key);
-    void hold(TextureSlot slot, SDL_Texture* tex);
-    void upload_ahead();
+    // Whether a frame waits for the pictures it draws rather than drawing them once they come.
+    bool waits_for_pictures() const;
+    // Takes a made picture and starts its texture (null slot: the picture is no longer wanted).
+    void begin_upload(TextureSlot slot);
+    // Uploads a slice of rows of a texture being filled, or all of them when `whole`.
+    void upload_rows(TextureSlot slot, bool whole);
+    void finish_upload(TextureSlot slot);
+    // Makes the picture of `slot` now, waiting for it.
+    void make_now(TextureSlot slot);
+    void drop(TextureSlot slot);
+    void ask_ahead();
+    void upload(double seconds);
+    bool upload_step();
+    void sweep_gone_scene();
+    void add_first(const PictureKey& key);
     // A spread start's first frame: whether every picture of `items` is a texture; those that are
     // not are asked for (and the frame then waits).
     bool first_pictures_in(const std::vector<DrawItem>& items);
@@ -117,18 +144,21 @@ class SdlWindow {
     std::uint64_t frame_ = 0;
     float shrink_ = 1; // what pictures are made at, of the pixels they cover
     bool said_over_budget_ = false;
-    std::deque<PictureKey> ahead_;  // asked for later, not yet textures
-    bool spread_ = false;           // see spread_first_frame()
-    std::vector<PictureKey> first_; // a spread start's first frame: asked for soon
-    bool first_waiting_ = false;    // and it was drawn, to be shown once they are textures
-    std::size_t ahead_bytes_ = 0;   // of textures made ahead of need
-    bool sweeping_ = false;         // a new scene's first frame is yet to be drawn
-    std::set<PictureKey> wanted_;   // meanwhile: what was asked for ahead
-    AlphaMasks masks_;              // where each picture made so far is drawn, for hit testing
+    std::deque<Ahead> ahead_;            // asked for later, not yet textures, in the order asked
+    std::deque<PictureKey> coming_;      // drawn before they were made, in the order drawn
+    std::vector<TextureSlot> uploading_; // textures being filled
+    int turns_ = 0;                      // frames begun since the first was shown (to 2)
+    bool spread_ = false;                // see spread_first_frame()
+    std::vector<PictureKey> first_;      // a spread start's first frame: asked for soon
+    bool first_waiting_ = false;         // and it was drawn, to be shown once they are textures
+    bool sweeping_ = false;              // a new scene's first frame is yet to be drawn
+    std::set<PictureKey> wanted_;        // meanwhile: what was asked for ahead
+    AlphaMasks masks_;                   // where each picture made so far is drawn, for hit testing
     std::vector<DrawItem> last_frame_;
     double present_seconds_ = 0;
     bool presented_ = false;
     bool stale_ = true;
+    bool waiting_ = false; // a screenshot: every picture is made before it is drawn
     std::uint64_t frames_shown_ = 0;
 };
 

@@ -6,6 +6,12 @@
 // paged_row works; it reads the row's position and writes the arrows' sprite alpha and whether
 // their buttons are `available` (a faded arrow answers with its soft "no" and pages nothing).
 // The paging itself stays with the grid and strip controllers.
+//
+// A sideways swipe along the row pages it as the arrows do: a press on one of the row's buttons
+// whose pointer goes `swipe_distance` world units to the side (more than it goes up or down) gives
+// its pointer up, so it places or opens nothing, and completes the arrow's press that way (the
+// next arrow for a swipe to the left): the same handler, the same page, and at the faded end the
+// same soft "no". One swipe pages once, however far it goes.
 #pragma once
 
 #include "engine/component.h"
@@ -25,12 +31,15 @@ class paged_row : public engine::Component {
     std::int32_t pages = 2;               // "pages": the first page is at x 0, the next ones to the left
     float dimmed_alpha = 0.35f;           // "dimmed_alpha": an arrow that cannot page
     float alpha = 1;                      // "alpha": an arrow that can
+    float swipe_distance = 0.7f;          // "swipe_distance": world units; 0: no swiping
 
     void on_enable() override { refresh(); }
-    void update() override { refresh(); }
+    void update() override;
 
   private:
     void refresh();
+    // Pages the row for a press on one of its buttons that has become a swipe.
+    void swipe();
 };
 
 } // namespace game::decoration

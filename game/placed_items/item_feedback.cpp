@@ -7,6 +7,7 @@
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/placed_items/drag.h"
+#include "game/placed_items/room_area.h"
 #include "game/placed_items/spawning.h"
 #include "game/placed_items/tap_reaction.h"
 #include "game/placed_items/wiggle.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 namespace game::placed_items {
 
@@ -123,7 +125,12 @@ void item_feedback::picked_up() {
     // a tap on another by the pick-up alone; the drop sound belongs to a drag.
     reacts_ = object().get<tap_reaction>() != nullptr;
     travelled_ = false;
-    if (pick_up_sound && !reacts_) pick_up_sound->play();
+    // Placed straight into a finger, the placement's click has answered the touch: no pick-up
+    // sound now, nor once it travels.
+    if (std::exchange(quiet_pick_up_, false))
+        reacts_ = false;
+    else if (pick_up_sound && !reacts_)
+        pick_up_sound->play();
     if (engine::Object* s = shadow(true)) s->set_active(true);
     // A pick-up counts on the shared counter: let go, the item is the newest of its layer.
     if (auto* canvas = object().get<engine::Canvas>()) canvas->order = ++item_prefab::order;
@@ -184,6 +191,46 @@ void item_button_feedback::describe(engine::ComponentInfo<item_button_feedback>&
 void item_button_feedback::scene_start() {
     if (auto* button = object().get<touch_button::TouchButton>())
         button->ButtonPressedEvent.add([this](touch_button::TouchButton& b) { pressed(b); });
+}
+
+void item_button_feedback::update() {
+    if (auto* button = object().get<touch_button::TouchButton>()) pull_out(*button);
+}
+
+void item_button_feedback::pull_out(touch_button::TouchButton& button) {
+    const auto pointer = button.press_pointer();
+    if (!pointer || !button.viewCamera || !button.targetObject) return;
+    // Into the room: above the button's top edge, as the button's camera sees it.
+    auto* box = object().get<engine::BoxCollider>();
+    if (!box) return;
+    const float top = object().world_matrix().point(box->center + engine::Vec3{0, box->size.y / 2, 0}).y;
+    if (button.viewCamera->screen_to_world(pointer->at, 0).y <= top) return;
+    auto* spawner = button.targetObject->get<item_prefab>();
+    const int k = item_number(button.TouchUp);
+    engine::Object* item = spawner && k != 0 ? spawner->item(k) : nullptr;
+    if (!item) return;
+    // The placement a tap would make, with its click, its cap and its "no" (and the shake or the
+    // pop, through pressed()); then the item, where the tap would have shown it, goes to the finger.
+    const std::int32_t presses = spawner->presses(k);
+    button.complete_without_pointer();
+    const bool placed = spawner->presses(k) > presses && spawner->presses(k) <= spawner->max_item_limit_number;
+    auto* drag = item->get<Drag>();
+    engine::Camera* camera = world().main_camera();
+    // An item already in another finger, or on its hop back, stays with that: this press placed
+    // it as a tap does.
+    if (!placed || !drag || !camera || drag->held() || drag->returning() || !item->active_in_hierarchy()) {
+        button.hand_over(nullptr);
+        return;
+    }
+    const engine::Vec3 start = item->world_position();
+    const engine::Vec3 under = camera->screen_to_world(pointer->at, drag->screenPoint.z);
+    item->set_world_position({under.x, under.y, start.z});
+    if (auto* feedback = item->get<item_feedback>()) feedback->placed_into_finger();
+    button.hand_over(item);
+    // Where it hops back to, where it does: the starting place. Kept inside the room from the
+    // start, as every drag step keeps it.
+    drag->old_position = start;
+    if (drag->room) item->set_world_position(drag->room->inside(*item, item->world_position()));
 }
 
 void item_button_feedback::pressed(touch_button::TouchButton& button) {

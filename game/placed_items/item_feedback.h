@@ -11,7 +11,12 @@
 //   item_button_feedback  on an item button: it listens to the button's completed presses and
 //                         reads the spawner's answer. An accepted press pops the item that the
 //                         spawner showed and lifted; a press refused because the item's cap is
-//                         reached shakes the button (the spawner plays its "no").
+//                         reached shakes the button (the spawner plays its "no"). A press whose
+//                         pointer leaves the button upward, into the room, takes the item out:
+//                         the press gives its pointer up and completes as a tap would (the same
+//                         click, cap and "no"), and the item the spawner showed goes under the
+//                         pointer, which goes on dragging it (it hops back, where it hops back, to
+//                         where the tap would have placed it).
 //
 // A copy of an item (each later placement makes one) carries its own item_feedback and starts
 // at rest, also when the template was copied in the middle of a lift or a pop.
@@ -55,6 +60,9 @@ class item_feedback : public engine::Component {
 
     // Grows the item in from 0.8 of its size, with a slight overshoot, over about 0.2 s.
     void pop();
+    // The item is placed straight into a finger (pulled out of the bar): its next pick-up is the
+    // placement's, which its click has answered already, so it plays no pick-up sound.
+    void placed_into_finger() { quiet_pick_up_ = true; }
     // While the item is held above the others: its canvas order under the lift, which a copy of
     // it takes.
     std::optional<std::int32_t> resting_order() const;
@@ -80,6 +88,7 @@ class item_feedback : public engine::Component {
     Drag* drag_ = nullptr;
     bool reacts_ = false;    // it answers a tap itself: the pick-up sound waits for a drag
     bool travelled_ = false; // the held item has gone further than a tap: a drag
+    bool quiet_pick_up_ = false;
     std::optional<std::int32_t> rest_order_;
     std::optional<std::int32_t> rest_layer_;
     std::int32_t held_order_ = 0;
@@ -93,9 +102,12 @@ class item_button_feedback : public engine::Component {
     float shake_time = 0.35f; // "shake_time": seconds
 
     void scene_start() override;
+    void update() override;
 
   private:
     void pressed(touch_button::TouchButton& button);
+    // Takes the item out with a press that has left the button upward, if one has.
+    void pull_out(touch_button::TouchButton& button);
     bool shaking_ = false;
 };
 

@@ -46,6 +46,8 @@ bool tap_reaction::travelled(engine::Vec2 at) const {
 
 void tap_reaction::pointer_down(const engine::Pointer& pointer) {
     if (pointer_) return; // another pointer has it
+    // A pointer handed over to it (an item pulled out of the bar) was a press elsewhere: no tap.
+    if (pointer.handed_over) return;
     engine::Camera* camera = world().main_camera();
     if (!camera) return;
     pointer_ = pointer.id;

@@ -83,10 +83,11 @@ void TouchButtonCore::update() {
     const bool busy = buttonDown || holds();
     if (busy && !let_go()) return;
     const engine::Input& input = world().input();
-    auto begin = [this, busy](int finger) {
+    auto begin = [this, busy](int finger, engine::Vec2 at) {
         if (!busy && object_held(object())) return; // another kind's press has the object
         retire_slid_off_presses();
         taking_over_ = busy;
+        press_from_ = at;
         start(coHandleButtonPress(finger));
     };
     if (input.multi_touch()) {
@@ -95,15 +96,16 @@ void TouchButtonCore::update() {
             const engine::Touch touch = input.touches()[i];
             if (touch.phase != engine::TouchPhase::began) continue;
             if (!on_button(touch.position)) continue;
-            begin(touch.finger_id);
+            begin(touch.finger_id, touch.position);
             return;
         }
     }
-    if (input.mouse_went_down() && on_button(input.mouse_position())) begin(-1);
+    if (input.mouse_went_down() && on_button(input.mouse_position())) begin(-1, input.mouse_position());
 }
 
 bool TouchButtonCore::let_go() const {
     if (press_ == 0) return false; // cut off: the next enabling frees the button
+    if (handed_over_ == press_) return true; // its pointer presses nothing here any more
     const engine::Input& input = world().input();
     // The mouse goes down again only after it has come up.
     if (press_finger_ == -1) return !input.mouse_held() || input.mouse_went_down();
@@ -113,6 +115,45 @@ bool TouchButtonCore::let_go() const {
             return touch.phase == engine::TouchPhase::ended || touch.phase == engine::TouchPhase::cancelled ||
                    touch.phase == engine::TouchPhase::began;
     return true;
+}
+
+std::optional<TouchButtonCore::PressPointer> TouchButtonCore::press_pointer() const {
+    // Only while the press follows its pointer: a completed one that holds its pressed picture
+    // has let it go, and the mouse or the finger id may already be pressing elsewhere.
+    if (press_ == 0 || following_ != press_ || handed_over_ == press_) return std::nullopt;
+    const engine::Input& input = world().input();
+    if (press_finger_ == -1) {
+        // A mouse that goes down again is a new press.
+        if (input.mouse_went_down() || (!input.mouse_held() && !input.mouse_went_up())) return std::nullopt;
+        return PressPointer{-1, press_from_, input.mouse_position()};
+    }
+    for (const engine::Touch& touch : input.touches())
+        if (touch.finger_id == press_finger_) {
+            if (touch.phase == engine::TouchPhase::cancelled || touch.phase == engine::TouchPhase::began)
+                return std::nullopt;
+            return PressPointer{press_finger_, press_from_, touch.position};
+        }
+    return std::nullopt;
+}
+
+bool TouchButtonCore::hand_over(engine::Object* to) {
+    const std::optional<PressPointer> pointer = press_pointer();
+    if (!pointer) return false;
+    // The press sees its pointer off the button from its next step on (coHandleButtonPress).
+    handed_over_ = press_;
+    if (to) world().hand_over(pointer->id, *to);
+    return true;
+}
+
+const engine::AudioClip* TouchButtonCore::completion_sound() const {
+    // A button that can do nothing now (an arrow with no page its way) says a soft "no".
+    return available || !buttonRefusedSound ? buttonPressedSound : buttonRefusedSound;
+}
+
+void TouchButtonCore::complete_without_pointer() {
+    PlaySound(completion_sound());
+    if (available) send(TouchUp);
+    fire(Event::pressed);
 }
 
 bool TouchButtonCore::object_held(const engine::Object& object) {
@@ -152,6 +193,7 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
     bool finished = false;
     const std::uint32_t me = ++last_press_;
     press_ = me;
+    following_ = me;
     slid_off_ = false;
     engine::OnExit free_again([&] {
         // A retired or overtaken press leaves the object to the press that took it over.
@@ -200,7 +242,8 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
         if (!position || cancelled) break;
 
         engine::need(viewCamera, "viewCamera");
-        const bool on = on_button(*position);
+        // A press that gave its pointer up sees it off the button: it slides off, once.
+        const bool on = handed_over_ != me && on_button(*position);
         if (!on && buttonPressed) {
             if (targetScale != 1) {
                 co_await coScale(defaultScale, targetScale, 1);
@@ -231,6 +274,7 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
         }
         co_await engine::next_frame();
     }
+    if (following_ == me) following_ = 0;
 
     if (cancelled) {
         // The platform took the touch away (a system gesture, a call): not a press. The button
@@ -239,10 +283,17 @@ engine::Sequence TouchButtonCore::coHandleButtonPress(int fingerId) {
             if (targetScale != 1) co_await coScale(defaultScale, targetScale, 1);
             if (!overtaken()) show(buttonUpSpriteId);
         }
+    } else if (handed_over_ == me) {
+        // Its pointer went to another gesture before it slid off: it ends as a slide-off does.
+        if (buttonPressed) {
+            if (targetScale != 1 && !overtaken()) co_await coScale(defaultScale, targetScale, 1);
+            PlaySound(buttonUpSound);
+            if (!overtaken()) show(buttonUpSpriteId);
+            fire(Event::up);
+        }
     } else if (buttonPressed) {
         if (targetScale != 1 && !overtaken()) co_await coScale(defaultScale, targetScale, 1);
-        // A button that can do nothing now (an arrow with no page its way) says a soft "no".
-        PlaySound(available || !buttonRefusedSound ? buttonPressedSound : buttonRefusedSound);
+        PlaySound(completion_sound());
         show(buttonPressedSpriteId);
         if (available) send(TouchUp);
         fire(Event::up);

@@ -135,6 +135,26 @@ class TouchButtonCore : public engine::Component {
     // has not slid off. The object takes one press at a time, whatever kinds it carries.
     static bool object_held(const engine::Object& object);
 
+    // The pointer of the running press (-1: the mouse), where it went down and where it is now, in
+    // window points: while a press runs (slid off too) and its pointer is down or lifting this
+    // frame; none once it is handed over, cancelled or gone. For gestures that begin on a button.
+    struct PressPointer {
+        int id;
+        engine::Vec2 from;
+        engine::Vec2 at;
+    };
+    std::optional<PressPointer> press_pointer() const;
+    // A gesture that began on the button has become something else (an item pulled out of the bar,
+    // a swipe along a row): the running press gives its pointer up. It ends as a slide-off does
+    // (it shrinks back, with the up sound, picture and event) and never completes; the pointer
+    // presses nothing more here. `to`, when given, takes the pointer as if it had gone down on it
+    // there (World::hand_over). False, and nothing changes, when there is no such press.
+    bool hand_over(engine::Object* to);
+    // Does what a completed press does, for a gesture that stands for one (a swipe along the row
+    // that an arrow pages): the pressed sound and TouchUp, or while the button is not `available`
+    // its refused sound alone, and the pressed event. No pointer, no scaling, no picture.
+    void complete_without_pointer();
+
   protected:
     // Calls the kind's listener list for the event.
     virtual void fire(Event e) = 0;
@@ -145,6 +165,8 @@ class TouchButtonCore : public engine::Component {
     bool on_button(engine::Vec2 position) const;
     void send(const std::string& message);
     void show(std::int32_t sprite_id);
+    // The sound of a completed press: the pressed one, or the refused one while not `available`.
+    const engine::AudioClip* completion_sound() const;
 
     // Notes a cancel of the press's finger seen while the sequence waits on a scale change; the
     // cancelled touch leaves the touch list a frame later, and would then pass for a release.
@@ -163,6 +185,9 @@ class TouchButtonCore : public engine::Component {
     std::uint32_t last_press_ = 0;
     bool slid_off_ = false;
     int press_finger_ = -1;
+    engine::Vec2 press_from_;           // where the running press's pointer went down
+    std::uint32_t handed_over_ = 0;     // the press that gave its pointer up (hand_over)
+    std::uint32_t following_ = 0;       // the press that follows its pointer, until it lets go
     bool taking_over_ = false; // the press about to start takes over from a quick tap
     engine::Vec3 rest_scale_;  // the scale before the running press
     bool cancel_seen_ = false;

@@ -5,9 +5,11 @@
 
 #include "engine/sdl/alpha_masks.h"
 #include "engine/sdl/sdl_backend.h"
+#include "engine/sdl/sdl_sound.h"
 #include "game/platform/registration.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -19,15 +21,21 @@ using K = engine::InputEvent::Kind;
 
 namespace {
 
+// A headless backend's options: an 800x600 window onto the test data.
+engine::SdlOptions test_options() {
+    engine::SdlOptions o;
+    o.headless = true;
+    o.width = 800;
+    o.height = 600;
+    o.assets = DOLLROOM_TEST_DATA;
+    return o;
+}
+
 struct SdlBackendTest : ::testing::Test {
     std::vector<std::string> log;
     std::unique_ptr<engine::SdlBackend> backend;
     void SetUp() override {
-        engine::SdlOptions o;
-        o.headless = true;
-        o.width = 800;
-        o.height = 600;
-        o.assets = DOLLROOM_TEST_DATA;
+        engine::SdlOptions o = test_options();
         backend = std::make_unique<engine::SdlBackend>(o);
         backend->set_log([this](const std::string& l) { log.push_back(l); });
     }
@@ -161,11 +169,7 @@ TEST_F(SdlBackendTest, FramesAreDrawnAndWrittenAsPng) {
 // smaller, ones drawn in turn push out the least recently drawn, and none is made larger than
 // twice the window's longer side.
 TEST(SdlBackendPictures, StayWithinTheBudget) {
-    engine::SdlOptions o;
-    o.headless = true;
-    o.width = 800;
-    o.height = 600;
-    o.assets = DOLLROOM_TEST_DATA;
+    engine::SdlOptions o = test_options();
     o.picture_budget_bytes = 8u << 20;
     engine::SdlBackend backend(o);
     std::vector<std::string> log;
@@ -306,4 +310,118 @@ TEST(SdlBackendSound, WithoutADeviceTheGamePlaysOnMutedAndSoundsAreStillRecorded
 
     EXPECT_EQ(recorder.texts("log"), std::vector<std::string>{"no sound device: playing without sound"});
     EXPECT_EQ(recorder.texts("sound"), std::vector<std::string>{"sounds/a.wav"});
+}
+
+// In a window nothing waits for a picture: a frame draws what is made and asks for the rest, which
+// is made on the workers, turned into a texture a slice of rows a frame, and drawn from the frame
+// after it is whole. A screenshot still shows every picture of the frame.
+TEST(SdlBackendPictures, APictureNotMadeYetHoldsNoFrameAndShowsOnceMade) {
+    engine::SdlOptions o = test_options();
+    engine::SdlBackend backend(o);
+    const std::string first = "art/circle.svg", large = "art/square.svg", later = "art/circle.svg";
+    backend.draw({square_item(first, {0, 0}, 64)}); // the first frame waits for its pictures
+    EXPECT_EQ(backend.opacity(first, {0.5f, 0.5f}), engine::Opacity::opaque);
+    std::vector<engine::InputEvent> events;
+    bool quit = false;
+    backend.poll(events, quit);
+    EXPECT_FALSE(backend.needs_redraw());
+
+    // A picture of 1,100 rows: more than one slice of them.
+    backend.draw({square_item(first, {0, 0}, 64), square_item(large, {-150, -250}, 1100)});
+    EXPECT_EQ(backend.opacity(large, {0.5f, 0.5f}), engine::Opacity::unknown) << "the frame waited for it";
+    EXPECT_FALSE(backend.needs_redraw());
+    EXPECT_TRUE(backend.busy());
+    for (int polls = 0; !backend.needs_redraw() && polls < 10000; ++polls) {
+        backend.poll(events, quit);
+        SDL_Delay(1);
+    }
+    ASSERT_TRUE(backend.needs_redraw()) << "the picture never came";
+    EXPECT_EQ(backend.opacity(large, {0.5f, 0.5f}), engine::Opacity::opaque);
+    backend.draw({square_item(first, {0, 0}, 64), square_item(large, {-150, -250}, 1100)});
+    EXPECT_FALSE(backend.needs_redraw());
+    EXPECT_FALSE(backend.busy());
+
+    std::string shot = (std::filesystem::temp_directory_path() / "dollroom_not_yet_made.png").string();
+    backend.draw({square_item(later, {300, 300}, 200)});
+    std::string error;
+    ASSERT_TRUE(backend.screenshot(shot, error)) << error;
+    SDL_Surface* png = IMG_Load(shot.c_str());
+    ASSERT_NE(png, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+    const Uint8* middle = static_cast<const Uint8*>(rgba->pixels) + 400 * rgba->pitch + 400 * 4;
+    EXPECT_FALSE(middle[0] == 253 && middle[1] == 236 && middle[2] == 242) << "the screenshot left it out";
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(png);
+    std::filesystem::remove(shot);
+}
+
+// Pictures asked for ahead of need are made only while those made and not yet drawn fit their
+// budget; drawing them makes room for the next.
+TEST(SdlBackendPictures, MakingAheadStaysWithinItsBudget) {
+    engine::SdlOptions o = test_options();
+    o.ahead_budget_bytes = 3u << 20; // three pictures of 500 pixels a side
+    engine::SdlBackend backend(o);
+    const std::string square = "art/square.svg";
+    backend.draw({square_item(square, {0, 0}, 32)});
+    std::vector<engine::DrawItem> ahead;
+    for (int i = 0; i < 8; ++i)
+        ahead.push_back(square_item(square, {0, 0}, 420.0f + 40.0f * static_cast<float>(i)));
+    backend.prefetch(ahead, false);
+    auto settle = [&] {
+        std::vector<engine::InputEvent> events;
+        bool quit = false;
+        for (int polls = 0; (polls < 2 || backend.busy()) && polls < 10000; ++polls) {
+            backend.poll(events, quit);
+            SDL_Delay(1);
+        }
+    };
+    settle();
+    std::size_t made = backend.textures_kept() - 1;
+    EXPECT_GE(made, 1u);
+    EXPECT_LE(backend.picture_bytes(), o.ahead_budget_bytes + 32 * 32 * 4);
+    EXPECT_LT(made, ahead.size()) << "every picture asked for was made ahead";
+    std::vector<engine::DrawItem> frame(ahead.begin(), ahead.begin() + static_cast<std::ptrdiff_t>(made));
+    backend.draw(frame);
+    settle();
+    EXPECT_GT(backend.textures_kept(), made + 1) << "drawing them made no room for the next";
+}
+
+// In a window the device is tried between frames, a driver at a time: sounds started before then
+// wait for it, keep what was done to them meanwhile, and start when it opens; with no device they
+// go quietly.
+TEST(SdlBackendSound, SoundsStartedBeforeTheDeviceIsTriedStartWhenItOpens) {
+    for (const char* driver : {"dummy", "no such driver"}) {
+        SDL_Init(0);
+        engine::SdlOptions o;
+        o.assets = DOLLROOM_TEST_DATA;
+        o.audio_driver = driver;
+        engine::LogQueue log;
+        std::vector<std::string> said;
+        log.set([&](const std::string& l) { said.push_back(l); });
+        {
+            engine::SdlSound sound(o, log);
+            engine::AudioClip a{"sounds/a.wav"}, b{"sounds/b.wav"}, c{"sounds/c.wav"};
+            int looped = sound.start(a, true, 1), held = sound.start(b, true, 1),
+                gone = sound.start(c, true, 1);
+            EXPECT_FALSE(sound.tried()) << driver;
+            for (int v : {looped, held, gone})
+                EXPECT_TRUE(v != 0 && sound.playing(v)) << driver;
+            sound.pause(held);
+            sound.stop(gone);
+            EXPECT_FALSE(sound.playing(gone)) << driver;
+            sound.try_next_driver();
+            ASSERT_TRUE(sound.tried()) << driver;
+            bool open = std::string(driver) == "dummy";
+            EXPECT_EQ(sound.open(), open) << driver;
+            EXPECT_EQ(sound.playing(looped), open) << driver;
+            EXPECT_EQ(sound.playing(held), open) << driver;
+            EXPECT_FALSE(sound.playing(gone)) << driver;
+            if (open) {
+                EXPECT_EQ(Mix_Paused(-1), 1) << "the paused sound plays";
+            }
+            EXPECT_EQ(said, open ? std::vector<std::string>{}
+                                 : std::vector<std::string>{"no sound device: playing without sound"});
+        }
+        SDL_Quit();
+    }
 }

@@ -197,6 +197,77 @@ TEST_F(FeedbackTest, ATapReactsADragDoesNot) {
     EXPECT_EQ(sounds_from("Sounds/drop"), 1);
 }
 
+// A press on the item button whose pointer leaves it upward, into the room, places the item under
+// the pointer, with the click alone (its pick-up and its tap reaction are the placement's), and the
+// same pointer drags it; let go, the duck hops back to where a tap would have shown it. Past the
+// cap: the "no", the shake, and nothing follows. The ways a pointer does it, each in a fresh room.
+TEST(PullOutOfTheBar, ThePressThatLeavesTheButtonUpwardCarriesTheItem) {
+    enum class Way { finger, mouse, finger_lifting_as_it_leaves };
+    for (Way way : {Way::finger, Way::mouse, Way::finger_lifting_as_it_leaves}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        item_prefab::reset_order();
+        TestWorld tw;
+        tw.add_scene("room", scene_with_camera(room));
+        tw.start("room");
+        auto screen = [&](Vec3 world) { return tw.world.main_camera()->world_to_screen(world); };
+        auto sounds = [&](const std::string& source) {
+            auto all = tw.recorder.of("sound");
+            return std::count_if(all.begin(), all.end(), [&](auto& e) { return e.object == source; });
+        };
+        auto down = [&](Vec2 at) { way == Way::mouse ? tw.mouse_down(at) : tw.touch_down(1, at); };
+        auto move = [&](Vec2 at) { way == Way::mouse ? tw.mouse_move(at) : tw.touch_move(1, at); };
+        auto up = [&] { way == Way::mouse ? tw.mouse_up() : tw.touch_up(1); };
+        Object& duck = tw.object("Room/duck");
+        Object& button = tw.object("Button");
+
+        down(tw.screen_of(button));
+        tw.step(4);
+        move(screen({-3, -2.7f, 0}));
+        tw.step(2);
+        EXPECT_FALSE(duck.active_self()) << "still on the button";
+        move(screen({-3, -1.5f, 0}));
+        if (way == Way::finger_lifting_as_it_leaves) up();
+        tw.step();
+        ASSERT_TRUE(duck.active_self());
+        EXPECT_EQ(tw.recorder.texts("message"), std::vector<std::string>{"item_1"});
+        EXPECT_EQ(sounds("Sounds/click"), 1);
+        if (way != Way::finger_lifting_as_it_leaves) {
+            EXPECT_NEAR(duck.world_position().x, -3, 1e-3f);
+            EXPECT_NEAR(duck.world_position().y, -1.5f, 1e-3f);
+            move(screen({1, 1, 0}));
+            tw.step(2);
+            EXPECT_NEAR(duck.world_position().x, 1, 1e-3f) << "the same pointer drags it";
+            EXPECT_NEAR(duck.world_position().y, 1, 1e-3f);
+            up();
+        }
+        tw.run_for(0.8);
+        EXPECT_NEAR(duck.world_position().x, 3, 1e-3f) << "hopped back to its starting place";
+        EXPECT_NEAR(duck.world_position().y, 0, 1e-3f);
+        EXPECT_EQ(sounds("Sounds/pick") + sounds("Sounds/squeak"), 0) << "the click alone";
+        EXPECT_EQ(sounds("Sounds/drop"), way == Way::finger_lifting_as_it_leaves ? 0 : 1);
+        EXPECT_NEAR(button.local_scale().x, 1, 1e-5f) << "the button shrank back";
+        EXPECT_EQ(tw.recorder.texts("message").size(), 1u) << "and never completed its press";
+
+        // The cap of 1 is reached: the "no", the shake, and the duck stays where it is.
+        down(tw.screen_of(button));
+        tw.step(4);
+        move(screen({-3, -1.5f, 0}));
+        tw.step();
+        move(screen({0, 2, 0}));
+        float widest = 0;
+        for (int i = 0; i < 10; ++i) {
+            widest = std::max(widest, std::abs(button.rotation().z));
+            tw.step();
+        }
+        up();
+        tw.run_for(0.5);
+        EXPECT_EQ(sounds("Sounds/no"), 1);
+        EXPECT_EQ(sounds("Sounds/click"), 1);
+        EXPECT_GT(widest, 5);
+        EXPECT_NEAR(duck.world_position().x, 3, 1e-3f);
+    }
+}
+
 TEST_F(FeedbackTest, AHeldItemIsDrawnAboveEverythingUntilLetGoAndTheOneLastPickedUpStaysOnTop) {
     o("Spawner").get<item_prefab>()->max_item_limit_number = 3;
     tw.world.send(o("Spawner"), "item_1");
