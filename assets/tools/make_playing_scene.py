@@ -126,29 +126,34 @@ LAYERS = {"room": -4, "wall things": -3, "floor coverings": -2, "standing things
 # row against the wall (feet at -1.55) and a front row (feet at -3.05) of things lower than 1.5,
 # which so never reach the back row's feet; the wall holds what hangs and the small things on
 # their shelves, clear of the window where it can; the doll's corner on the left stays free.
+# With everything placed at once on a 4:3 screen (the narrowest room), what comes later covers
+# what came before in its layer, in the order a child takes the categories: the back row is then
+# three deep, so the long bed stands in the front row (its headboard reaching over the stove's
+# feet), where only small things come after it, and the cooking pot's shelf hangs clear of the
+# lamp.
 BACK, FRONT = -1.55, -3.05
 
 KITCHEN = Category("Kitchen", "kitchen", [
     Item("Fridge", h=3.3, at=(5.62, BACK)),
     Item("Stove", h=1.6, at=(3.45, BACK)),
-    Item("Table", w=2.0, at=(1.2, FRONT)),
+    Item("Table", w=2.0, at=(-2.3, FRONT)),
     Item("Teapot", w=0.55, at=(-3.95, 1.95), shelf=True),
     Item("Fruit Bowl", w=0.66, at=(-2.0, 1.95), shelf=True),
     Item("Cake", w=0.55, at=(-3.0, 1.95), shelf=True),
     Item("Toaster", w=0.62, at=(2.8, 0.5), shelf=True),
     Item("Cupboard", w=1.4, at=(5.62, 2.25), hangs=True),
     Item("Microwave", w=0.9, at=(3.85, 0.5), shelf=True),
-    Item("Cooking Pot", w=0.7, at=(-0.8, 0.45), shelf=True),
+    Item("Cooking Pot", w=0.7, at=(-1.8, 0.45), shelf=True),
     Item("Cookie Jar", h=0.58, at=(-1.0, 1.95), shelf=True),
 ])
 
 FURNITURE = Category("Furniture", "furniture", [
-    Item("Bed", w=3.3, at=(0.2, BACK)),
+    Item("Bed", w=3.3, at=(2.3, FRONT)),
     Item("Sofa", w=2.4, at=(-0.7, FRONT)),
     Item("Wardrobe", h=3.3, at=(-3.67, BACK)),
     Item("Lamp", h=2.4, at=(-0.55, BACK)),
     Item("Chair", h=1.5, at=(3.42, BACK)),
-    Item("Nightstand", h=0.95, at=(3.2, FRONT)),
+    Item("Nightstand", h=0.95, at=(4.3, FRONT)),
     Item("Pouf", w=0.85, at=(-2.7, FRONT)),
     Item("Armchair", w=1.3, at=(5.3, FRONT)),
     Item("Dresser", w=1.2, at=(5.2, BACK)),

@@ -213,7 +213,8 @@ void item_button_feedback::pull_out(touch_button::TouchButton& button) {
     // pop, through pressed()); then the item, where the tap would have shown it, goes to the finger.
     const std::int32_t presses = spawner->presses(k);
     button.complete_without_pointer();
-    const bool placed = spawner->presses(k) > presses && spawner->presses(k) <= spawner->max_item_limit_number;
+    const bool placed =
+        spawner->presses(k) > presses && spawner->presses(k) <= spawner->max_item_limit_number;
     auto* drag = item->get<Drag>();
     engine::Camera* camera = world().main_camera();
     // An item already in another finger, or on its hop back, stays with that: this press placed

@@ -104,7 +104,7 @@ void TouchButtonCore::update() {
 }
 
 bool TouchButtonCore::let_go() const {
-    if (press_ == 0) return false; // cut off: the next enabling frees the button
+    if (press_ == 0) return false;           // cut off: the next enabling frees the button
     if (handed_over_ == press_) return true; // its pointer presses nothing here any more
     const engine::Input& input = world().input();
     // The mouse goes down again only after it has come up.

@@ -185,11 +185,11 @@ class TouchButtonCore : public engine::Component {
     std::uint32_t last_press_ = 0;
     bool slid_off_ = false;
     int press_finger_ = -1;
-    engine::Vec2 press_from_;           // where the running press's pointer went down
-    std::uint32_t handed_over_ = 0;     // the press that gave its pointer up (hand_over)
-    std::uint32_t following_ = 0;       // the press that follows its pointer, until it lets go
-    bool taking_over_ = false; // the press about to start takes over from a quick tap
-    engine::Vec3 rest_scale_;  // the scale before the running press
+    engine::Vec2 press_from_;       // where the running press's pointer went down
+    std::uint32_t handed_over_ = 0; // the press that gave its pointer up (hand_over)
+    std::uint32_t following_ = 0;   // the press that follows its pointer, until it lets go
+    bool taking_over_ = false;      // the press about to start takes over from a quick tap
+    engine::Vec3 rest_scale_;       // the scale before the running press
     bool cancel_seen_ = false;
 };
 
