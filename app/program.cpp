@@ -341,15 +341,18 @@ bool Program::start_step() {
             if (of > 0)
                 start_progress_ =
                     std::max(start_progress_, 0.9 * static_cast<double>(done) / static_cast<double>(of));
+        } else if (!later_.empty() && !next_scene_) {
+            next_scene_ = read_listed_scene(assets_, later_.front()); // its file read, in a frame of its own
         } else if (!later_.empty()) {
             ListedScene next = later_.front();
             later_.erase(later_.begin());
-            add_listed_scene(*world_, assets_, next);
+            add_listed_scene(*world_, next, std::move(*std::exchange(next_scene_, std::nullopt)));
             world_->prefetch_scene(next.name, false);
         }
     } catch (const std::runtime_error& e) { // bad data, or no renderer
         failure_ = e.what();
         later_.clear();
+        next_scene_.reset();
         return false;
     }
     return true;

@@ -61,10 +61,9 @@ class Program {
     void resume();
     bool paused() const { return world_->paused(); }
     // A spread start (Options::spread_start): whether the next frame is still one of its steps
-    // (nothing shown yet), how much of the first frame's pictures is made (0 to 1, never less than
-    // it was, 1 once that frame is shown), and what
-    // stopped it after start() returned (bad data in a later scene, no renderer), for the player
-    // as start()'s `error` is; empty while none.
+    // (nothing shown yet); how much of the first frame's pictures is made (0 to 1, never less than
+    // it was, 1 once that frame is shown); and what stopped it after start() returned (bad data in
+    // a scene, no renderer), for the player as start()'s `error` is, empty while none.
     bool starting() const { return step_ != StartStep::done; }
     double start_progress() const { return frames_drawn() > 0 ? 1.0 : start_progress_; }
     const std::string& failure() const { return failure_; }
@@ -96,7 +95,8 @@ class Program {
     Options options_;
     std::string script_; // checked whole at start, parsed again line by line as it runs
     std::filesystem::path assets_;
-    std::vector<ListedScene> later_; // a spread start's scenes still to build
+    std::vector<ListedScene> later_;         // a spread start's scenes still to build
+    std::optional<engine::Json> next_scene_; // and the first of them, read
     // A spread start's next step, each in a frame of its own: the first scene built and loaded,
     // the renderer opened, then the pictures of its opening made (several frames), then the first
     // frame (which may wait for more pictures: the pictures step again), then the rest.

@@ -77,8 +77,9 @@ TEST(ProgramLifecycle, TheSystemsBackgroundEventsPauseAndResume) {
 
 // The browser's start, spread over frames: the first scene is built, then the renderer opens, each
 // in a frame of its own, drawing nothing; the first frame's pictures are made into textures over
-// the next frames, so that frame makes none; and the scenes after the first are built one a frame
-// after it. A bad one found then stops the program with the same words a bad scene at start has.
+// the next frames, so that frame makes none; and the scenes after the first are built after it, two
+// frames each (its file read in one, built in the next). A bad one found then stops the program
+// with the same words a bad scene at start has.
 TEST(ProgramStart, ASpreadStartBuildsTheOtherScenesAFrameEach) {
     const std::filesystem::path assets = std::filesystem::temp_directory_path() / "dollroom-spread-start";
     std::filesystem::remove_all(assets);
@@ -111,11 +112,14 @@ TEST(ProgramStart, ASpreadStartBuildsTheOtherScenesAFrameEach) {
         EXPECT_EQ(program->start_progress(), 0.9);
         EXPECT_EQ(program->backend().textures_kept(), 2u);
         EXPECT_EQ(world.scene_names(), (std::vector<std::string>{"app_smoke"}));
-        ASSERT_TRUE(program->frame()); // the first frame, then "tweens"
+        ASSERT_TRUE(program->frame()); // the first frame, then "tweens" read
         EXPECT_EQ(program->frames_drawn(), 1u);
         EXPECT_EQ(program->backend().textures_kept(), 2u) << "the first frame made pictures of its own";
+        EXPECT_EQ(world.scene_names(), (std::vector<std::string>{"app_smoke"}));
+        ASSERT_TRUE(program->frame()); // "tweens" built
         EXPECT_EQ(world.scene_names(), (std::vector<std::string>{"app_smoke", "tweens"}));
-        EXPECT_EQ(program->frame(), !broken); // "buttons"
+        ASSERT_TRUE(program->frame());        // "buttons" read
+        EXPECT_EQ(program->frame(), !broken); // and built
         if (broken) {
             EXPECT_NE(program->failure().find("scenes/buttons.json"), std::string::npos)
                 << program->failure();
