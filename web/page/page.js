@@ -49,11 +49,13 @@
     if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function') return new Promise(ask);
     return new Promise(function (resolve) {
       var worker = new Worker('webgl-probe.js');
-      // Ended only once the game runs: its context's end would keep the graphics process busy while
-      // the page's own is made.
+      // The page asks a moment after the worker's answer: the graphics process is still busy with
+      // the worker's context then, and the page's would wait for it (some 50-90 ms on a loaded
+      // machine, against 10-30 ms). The worker is ended only once the game runs (its context's end
+      // would keep the graphics process busy too), and by itself: on its thread, not the page's.
       var done = function () {
-        ask(resolve);
-        whenStarted.push(function () { worker.terminate(); });
+        setTimeout(function () { ask(resolve); }, 150);
+        whenStarted.push(function () { worker.postMessage('end'); });
       };
       worker.onmessage = done;
       worker.onerror = function (e) { e.preventDefault(); done(); };

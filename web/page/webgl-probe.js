@@ -5,3 +5,5 @@
 'use strict';
 var canvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1) : null;
 postMessage(!!(canvas && canvas.getContext('webgl', { alpha: false, depth: true, stencil: false, antialias: false })));
+// The page says when it no longer needs the worker.
+onmessage = function () { close(); };
