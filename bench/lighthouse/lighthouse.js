@@ -37,6 +37,10 @@ async function audit(url, preset) {
       tbt: audits['total-blocking-time'].numericValue, tti: audits.interactive.numericValue,
       lcp: audits['largest-contentful-paint'].numericValue,
       tasks: (audits['long-tasks'].details?.items || []).map((t) => Math.round(t.duration)),
+      // The longest in the site's own scripts: Lighthouse names no file for the program's
+      // compilation and the browser's own work.
+      own: Math.round(Math.max(0, ...(audits['long-tasks'].details?.items || [])
+        .filter((t) => /\.js$/.test(String(t.url))).map((t) => t.duration))),
       where: (audits['long-tasks'].details?.items || []).map((t) =>
         `${Math.round(t.duration)} ms (${String(t.url).split('/').pop() || t.url}, at ${(t.startTime / 1000).toFixed(2)} s)`),
       failed: Object.values(audits).filter((a) => a.score === 0 && a.scoreDisplayMode === 'binary').map((a) => a.id),
@@ -58,12 +62,13 @@ try {
       console.log(`${preset} run ${i + 1}: performance ${r.performance}, accessibility ${r.accessibility}, ` +
         `best practices ${r['best practices']}, SEO ${r.seo}; blocking ${Math.round(r.tbt)} ms, interactive ` +
         `${(r.tti / 1000).toFixed(1)} s, largest paint ${(r.lcp / 1000).toFixed(1)} s; ${r.tasks.length} long tasks ` +
-        `${r.where.length ? ': ' : ''}${r.where.slice(0, 5).join(', ')}${r.failed.length ? `; failed: ${r.failed.join(', ')}` : ''}`);
+        `${r.where.length ? ': ' : ''}${r.where.slice(0, 5).join(', ')}; longest in the site's scripts ${r.own} ms${r.failed.length ? `; failed: ${r.failed.join(', ')}` : ''}`);
     }
     const m = (k) => median(all.map((r) => r[k]));
     console.log(`${preset}, median of ${runs}: performance ${m('performance')}, accessibility ${m('accessibility')}, ` +
       `best practices ${m('best practices')}, SEO ${m('seo')}; blocking ${Math.round(m('tbt'))} ms, interactive ` +
-      `${(m('tti') / 1000).toFixed(1)} s, longest task ${median(all.map((r) => r.tasks[0] || 0))} ms`);
+      `${(m('tti') / 1000).toFixed(1)} s, longest task ${median(all.map((r) => r.tasks[0] || 0))} ms ` +
+      `(${m('own')} ms in the site's scripts)`);
   }
 } finally {
   server.srv.close();
