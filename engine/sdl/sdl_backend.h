@@ -43,6 +43,10 @@ struct SdlOptions {
     bool wait_for_pictures = false;
     // What pictures asked for ahead of need may take together before they are drawn.
     std::size_t ahead_budget_bytes = std::size_t{8} << 20;
+    // Whether the frame is kept as a picture, drawn again only where it changes and copied to the
+    // window from there (composed_frame.h); false: every frame drawn whole, as headless runs and
+    // renderers that cannot draw into a texture do.
+    bool compose = true;
 };
 
 class SdlBackend : public Backend, public AudioOut {

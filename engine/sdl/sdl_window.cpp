@@ -185,6 +185,7 @@ void SdlWindow::clear_textures() {
     while (!textures_.empty())
         drop(textures_.begin());
     item_textures_.clear();
+    composed_.release();
     texture_bytes_ = 0;
     shrink_ = 1;
     ahead_.clear();
@@ -584,6 +585,14 @@ void SdlWindow::let_idle_go() {
     }
 }
 
+void SdlWindow::lose_textures(bool every) {
+    if (every)
+        clear_textures();
+    else
+        composed_.forget();
+    stale_ = true;
+}
+
 void SdlWindow::scene_changed() {
     sweeping_ = true;
     wanted_.clear();
@@ -610,29 +619,42 @@ void SdlWindow::render(const std::vector<DrawItem>& items) {
     Vec2 s = pixel_scale();
     make_textures(items, s);
     sweep_gone_scene();
-    SDL_SetRenderDrawColor(renderer_, 253, 236, 242, 255); // soft pastel pink
-    SDL_RenderClear(renderer_);
+    draw_pictures(items, s);
+}
+
+// The frame's pictures, over the background: into the kept frame where it changed and copied from
+// there, or drawn whole where the renderer cannot draw into a texture (or is told not to).
+void SdlWindow::draw_pictures(const std::vector<DrawItem>& items, Vec2 s) {
+    static const SDL_Color background{253, 236, 242, 255}; // soft pastel pink
     static const float us[4] = {0, 1, 1, 0};
     static const float vs[4] = {0, 0, 1, 1};
+    quads_.clear();
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const DrawItem& item = items[k];
+        if (item_textures_[k] == textures_.end() || !item_textures_[k]->second.texture) continue;
+        Quad& q = quads_.emplace_back();
+        q.key = &item_textures_[k]->first;
+        q.texture = item_textures_[k]->second.texture;
+        auto a = static_cast<Uint8>(std::clamp(item.alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+        for (int i = 0; i < 4; ++i) {
+            q.v[i].position = {item.corners[i].x * s.x, item.corners[i].y * s.y};
+            q.v[i].color = {255, 255, 255, a};
+            q.v[i].tex_coord = {us[i], vs[i]};
+        }
+    }
+    SDL_RendererInfo info{};
+    bool software = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    // SDL's software renderer (headless runs) draws every frame whole (composed_frame.h says why).
+    if (options_.compose && !software &&
+        composed_.draw(renderer_, quads_, background, context_->keeps_frame()))
+        return;
+    SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, background.a);
+    SDL_RenderClear(renderer_);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     Vec2 out{static_cast<float>(ow), static_cast<float>(oh)};
-    SDL_RendererInfo info{};
-    bool software = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        const DrawItem& item = items[k];
-        if (item_textures_[k] == textures_.end()) continue;
-        SDL_Texture* tex = item_textures_[k]->second.texture;
-        if (!tex) continue;
-        auto a = static_cast<Uint8>(std::clamp(item.alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
-        SDL_Vertex v[4];
-        for (int i = 0; i < 4; ++i) {
-            v[i].position = {item.corners[i].x * s.x, item.corners[i].y * s.y};
-            v[i].color = {255, 255, 255, a};
-            v[i].tex_coord = {us[i], vs[i]};
-        }
-        draw_quad(renderer_, tex, v, out, software);
-    }
+    for (const Quad& q : quads_)
+        draw_quad(renderer_, q.texture, q.v, out, software);
 }
 
 bool SdlWindow::screenshot(const std::string& file, std::string& error) {

@@ -4,6 +4,7 @@
 
 #include "engine/backend.h"
 #include "engine/sdl/alpha_masks.h"
+#include "engine/sdl/composed_frame.h"
 #include "engine/sdl/context_watch.h"
 #include "engine/sdl/log_queue.h"
 #include "engine/sdl/pictures.h"
@@ -59,6 +60,9 @@ class SdlWindow {
     void between_frames();
     // The frame on screen is gone (the window was exposed or resized): the next must be drawn.
     void lose_frame() { stale_ = true; }
+    // The renderer's targets were reset (the kept frame's pixels are gone) or, with `every`, its
+    // device (every texture is gone): made again, and the next frame drawn whole.
+    void lose_textures(bool every);
     // Whether the frame on screen must be drawn again: lost, never drawn, or its context came back.
     bool needs_redraw() const { return stale_ || context_->back(); }
     // Whether pictures drawn or asked for are still to be made or turned into textures.
@@ -131,6 +135,7 @@ class SdlWindow {
     // not are asked for (and the frame then waits).
     bool first_pictures_in(const std::vector<DrawItem>& items);
     void render(const std::vector<DrawItem>& items);
+    void draw_pictures(const std::vector<DrawItem>& items, Vec2 s);
 
     const SdlOptions& options_;
     LogQueue& log_;
@@ -154,6 +159,8 @@ class SdlWindow {
     bool sweeping_ = false;              // a new scene's first frame is yet to be drawn
     std::set<PictureKey> wanted_;        // meanwhile: what was asked for ahead
     AlphaMasks masks_;                   // where each picture made so far is drawn, for hit testing
+    std::vector<Quad> quads_;            // the frame's pictures as drawn (kept for their room)
+    ComposedFrame composed_;             // the frame as last drawn, where only what changes is drawn again
     std::vector<DrawItem> last_frame_;
     double present_seconds_ = 0;
     bool presented_ = false;

@@ -71,6 +71,8 @@ const rows = [
     to: 'function _emscripten_set_webglcontextrestored_callback_on_thread(target,userData,useCapture,callbackfunc,targetThread){' +
       'if(Module.watchedOnce)return 0;Module.watchedOnce=1;',
     expect: 'came back the second time' },
+  { name: 'canvas not kept', file: 'dollroom.js', from: 'preserveDrawingBuffer:true', to: 'preserveDrawingBuffer:false',
+    expect: 'the canvas does not keep what was drawn' },
   { name: 'a few MB lost a scene', file: 'page.js', from: "  document.addEventListener('touchmove', stop, { passive: false });",
     to: "  document.addEventListener('touchmove', stop, { passive: false });\n" +
       "  window.addEventListener('mousedown', function () { if (window.Module._malloc) window.Module._malloc(3 << 20); }, true);",
