@@ -29,13 +29,14 @@
   // Whether WebGL is there, once a worker has asked first (see webgl-probe.js); where workers
   // cannot draw, the page asks at once. The downloads go on meanwhile. The page asks on the game's
   // own canvas, with the settings the program asks for (no alpha, a depth buffer, no stencil, no
-  // antialiasing), so the program is handed this context later; and the extensions the program
+  // antialiasing, the frame kept: engine/sdl/context_watch_webgl.cpp), so the program is handed
+  // this context later; and the extensions the program
   // turns on (all but the debugging ones) are turned on here first, a few a task, before the
   // answer comes (and the program starts): each costs the graphics process a moment, which would
   // otherwise all fall into the frame that opens the renderer.
   function hasWebGL() {
     var ask = function (resolve) {
-      var attributes = { alpha: false, depth: true, stencil: false, antialias: false };
+      var attributes = { alpha: false, depth: true, stencil: false, antialias: false, preserveDrawingBuffer: true };
       var gl = canvas.getContext('webgl', attributes) || canvas.getContext('experimental-webgl', attributes);
       if (!gl || !gl.getSupportedExtensions) return resolve(!!gl);
       var names = (gl.getSupportedExtensions() || []).filter(function (n) { return !/lose_context|debug/.test(n); });
