@@ -130,6 +130,18 @@ void SdlBackend::open_renderer() {
     impl_->window.make_renderer();
 }
 
+void SdlBackend::spread_first_frame() {
+    impl_->window.spread_first_frame();
+}
+
+std::pair<std::size_t, std::size_t> SdlBackend::make_first_pictures() {
+    return impl_->window.make_first_pictures();
+}
+
+bool SdlBackend::first_frame_waiting() const {
+    return impl_->window.first_frame_waiting();
+}
+
 void SdlBackend::prefetch(const std::vector<DrawItem>& items, bool soon) {
     impl_->window.prefetch(items, soon);
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -64,6 +65,12 @@ class SdlBackend : public Backend, public AudioOut {
     // step before the first frame, so the program asks for that frame's pictures first
     // (prefetch), which the workers make meanwhile. Throws std::runtime_error when there is none.
     void open_renderer();
+    // A start spread over frames (SdlWindow::spread_first_frame), before the first prefetch; then
+    // before the first frame is shown, once a frame: how many of its pictures are made into
+    // textures, of how many (the first frame drawn may wait for more, and is shown once they are).
+    void spread_first_frame();
+    std::pair<std::size_t, std::size_t> make_first_pictures();
+    bool first_frame_waiting() const;
     // Work that belongs to no frame, for whoever runs the frames to call after each: once the loop
     // has turned after the first frame, the sound device is tried, one of the platform's drivers
     // each call (one may take a tenth of a second; SDL is still called from this thread only).

@@ -109,6 +109,11 @@ SdlWindow::SdlWindow(const SdlOptions& options, LogQueue& log) : options_(option
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.headless) flags |= SDL_WINDOW_HIDDEN;
+#ifdef __EMSCRIPTEN__
+    // The renderer draws with WebGL: a window made without it would be made again for the
+    // renderer, and each new size of a canvas that has its context costs a new drawing buffer.
+    flags |= SDL_WINDOW_OPENGL;
+#endif
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options.width, options.height, flags);
     if (!window_) {
@@ -176,6 +181,8 @@ void SdlWindow::clear_textures() {
     shrink_ = 1;
     ahead_.clear();
     coming_.clear();
+    first_.clear(); // their sizes are stale: the first frame makes what it draws
+    first_waiting_ = false;
     pictures_->forget();
 }
 
@@ -254,6 +261,10 @@ void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
         PictureKey key = key_of(item, s, out, shrink_);
         if (sweeping_) wanted_.insert(key);
         if (textures_.count(key)) continue;
+        if (soon && spread_ && !presented_) {
+            add_first(key);
+            continue;
+        }
         if (soon || !pictures_->textures_ahead()) {
             pictures_->request(key, !soon);
             continue;
@@ -268,6 +279,67 @@ void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
         ahead_.push_back({key, bytes, false});
     }
     if (settled()) ask_ahead();
+}
+
+void SdlWindow::spread_first_frame() {
+    spread_ = true;
+    // Only the first scene is built yet: what is made ahead now is its pictures.
+    pictures_->hold_later(false);
+}
+
+// A picture of a spread start's first frame, made ahead as later ones are.
+void SdlWindow::add_first(const PictureKey& key) {
+    if (std::find(first_.begin(), first_.end(), key) != first_.end()) return;
+    pictures_->request(key, true);
+    first_.push_back(key);
+}
+
+bool SdlWindow::first_pictures_in(const std::vector<DrawItem>& items) {
+    first_waiting_ = false;
+    Vec2 s = pixel_scale(), out = output_pixels();
+    for (const DrawItem& item : items) {
+        if (!item.image || item.alpha <= 0) continue;
+        PictureKey key = key_of(item, s, out, shrink_);
+        if (auto slot = textures_.find(key); slot != textures_.end() && slot->second.made) continue;
+        first_waiting_ = true;
+        add_first(key);
+    }
+    return !first_waiting_;
+}
+
+// Within the frame's shares, as between frames once the first is shown: pictures made ahead, then
+// textures filled a slice of rows at a time.
+std::pair<std::size_t, std::size_t> SdlWindow::make_first_pictures() {
+    auto made = [&](const PictureKey& key) {
+        auto slot = textures_.find(key);
+        return slot != textures_.end() && slot->second.made;
+    };
+    if (renderer_ && !presented_ && !context_->lost()) {
+        pictures_->work_ahead(work_ahead_seconds);
+        Uint64 start = SDL_GetPerformanceCounter();
+        auto spent = [&] {
+            return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                   static_cast<double>(SDL_GetPerformanceFrequency());
+        };
+        for (bool stepped = false; !stepped || spent() < upload_seconds; stepped = true) {
+            auto next = std::find_if(first_.begin(), first_.end(), [&](const PictureKey& key) {
+                auto slot = textures_.find(key);
+                return slot != textures_.end() ? !slot->second.made : pictures_->ready(key);
+            });
+            if (next == first_.end()) break;
+            TextureSlot slot = textures_.try_emplace(*next).first;
+            if (slot->second.filling)
+                upload_rows(slot, false);
+            else
+                begin_upload(slot);
+        }
+    }
+    auto done = static_cast<std::size_t>(std::count_if(first_.begin(), first_.end(), made));
+    if (first_waiting_ && done == first_.size()) {
+        first_waiting_ = false;
+        draw(last_frame_);
+    }
+    return {done, first_.size()};
 }
 
 // Hands pictures asked for later to the maker while those made ahead of need fit.
@@ -292,6 +364,9 @@ void SdlWindow::draw(const std::vector<DrawItem>& items) {
     if (win.x <= 0 || win.y <= 0) return; // minimised
     if (context_->back()) remake_window();
     if (context_->lost()) return;
+    // A spread start's first frame waits for pictures it draws that its scene's opening did not
+    // show (a prompt shown from the first frame on, say): make_first_pictures() draws it.
+    if (spread_ && !presented_ && !first_pictures_in(items)) return;
     render(items);
     Uint64 before = SDL_GetPerformanceCounter();
     SDL_RenderPresent(renderer_);

@@ -279,6 +279,13 @@ async function road(engine, url, shape, first) {
   await game.open(url);
 
   await game.waitScene('startup', 40);
+  // The start is spread over frames (the first scene, the renderer, then the first frame's
+  // pictures over at least two more, as the browser makes them between frames), and the bar came
+  // to its end only with the last of them.
+  const steps = await tab.eval(() => window.Module.dollroom.startSteps);
+  check(Array.isArray(steps) && steps.length >= 4 && steps[steps.length - 2] < 1 && steps[steps.length - 1] === 1 &&
+    steps.every((p, i) => i === 0 || p >= steps[i - 1]), `the start's frames told the page ${JSON.stringify(steps)}, ` +
+    'not the first frame\'s pictures made over several frames');
   // The canvas fills the page and draws at the device's pixel ratio.
   const size = await tab.eval(() => {
     const c = document.getElementById('canvas');
