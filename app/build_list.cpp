@@ -59,7 +59,15 @@ std::vector<ListedScene> read_build_list(const std::filesystem::path& assets) {
 }
 
 void add_listed_scene(engine::World& world, const std::filesystem::path& assets, const ListedScene& scene) {
-    world.add_scene(scene.name, read_json(assets, scene.file), scene.file);
+    add_listed_scene(world, scene, read_listed_scene(assets, scene));
+}
+
+engine::Json read_listed_scene(const std::filesystem::path& assets, const ListedScene& scene) {
+    return read_json(assets, scene.file);
+}
+
+void add_listed_scene(engine::World& world, const ListedScene& scene, engine::Json data) {
+    world.add_scene(scene.name, std::move(data), scene.file);
 }
 
 void load_build(engine::World& world, const std::filesystem::path& assets) {

@@ -24,8 +24,10 @@ struct Options {
     std::array<float, 4> insets{};
     bool help = false;
     // Not a command-line option: the browser's start, spread over frames so the page answers
-    // input meanwhile (app/web_main.cpp). The renderer opens in a frame of its own before the
-    // first, and the scenes after the first are built and checked one a frame after it.
+    // input meanwhile (app/web_main.cpp). The first scene is built and the renderer opens in
+    // frames of their own, the first frame is shown once its pictures are textures (made over the
+    // frames before it), and the scenes after the first are read and then built and checked, a
+    // frame for each, after it.
     bool spread_start = false;
 };
 

@@ -141,7 +141,7 @@ std::unique_ptr<Program> Program::start(const Options& options, std::string& err
         !p->open_backend(error))
         return nullptr;
     p->make_world();
-    if (!p->load_first_scene(error)) return nullptr;
+    if (!options.spread_start && !p->load_first_scene(error)) return nullptr;
     return p;
 }
 
@@ -216,6 +216,7 @@ bool Program::open_backend(std::string& error) {
         so.window_class = app::window_class;
         so.window_icon_svg = app::window_icon_svg;
         backend_ = std::make_unique<engine::SdlBackend>(so);
+        if (options_.spread_start) backend_->spread_first_frame();
         const auto& in = options_.insets;
         backend_->set_insets({in[0], in[1], in[2], in[3]});
     } catch (const std::exception& e) {
@@ -268,7 +269,8 @@ bool Program::load_first_scene(std::string& error) {
         world.prefetch_scene(first, true);
         if (!options_.spread_start) {
             backend_->open_renderer();
-            renderer_open_ = true;
+            step_ = StartStep::done;
+            start_progress_ = 1;
         }
     } catch (const std::runtime_error& e) { // bad data, or no renderer
         error = e.what();
@@ -317,18 +319,40 @@ int Program::finish(int status) {
 
 bool Program::start_step() {
     try {
-        if (!renderer_open_) {
+        if (step_ == StartStep::scene) {
+            std::string error;
+            if (!load_first_scene(error)) {
+                failure_ = error;
+                return false;
+            }
+            step_ = StartStep::renderer;
+        } else if (step_ == StartStep::renderer) {
             backend_->open_renderer();
-            renderer_open_ = true;
+            step_ = StartStep::pictures;
+        } else if (step_ == StartStep::pictures) {
+            // The first frame waits for its pictures, made a few a frame meanwhile.
+            auto [done, of] = backend_->make_first_pictures();
+            if (done == of) {
+                step_ = StartStep::done;
+                last_.reset(); // a first frame that waited is shown now: no time passed meanwhile
+            }
+            // The first frame drawn may ask for more than its scene's opening showed: the last
+            // tenth is left for it.
+            if (of > 0)
+                start_progress_ =
+                    std::max(start_progress_, 0.9 * static_cast<double>(done) / static_cast<double>(of));
+        } else if (!later_.empty() && !next_scene_) {
+            next_scene_ = read_listed_scene(assets_, later_.front()); // its file read, in a frame of its own
         } else if (!later_.empty()) {
             ListedScene next = later_.front();
             later_.erase(later_.begin());
-            add_listed_scene(*world_, assets_, next);
+            add_listed_scene(*world_, next, std::move(*std::exchange(next_scene_, std::nullopt)));
             world_->prefetch_scene(next.name, false);
         }
     } catch (const std::runtime_error& e) { // bad data, or no renderer
         failure_ = e.what();
         later_.clear();
+        next_scene_.reset();
         return false;
     }
     return true;
@@ -336,7 +360,7 @@ bool Program::start_step() {
 
 bool Program::frame() {
     if (world_->quit_requested() || !failure_.empty()) return false;
-    if (!renderer_open_) return start_step(); // a frame of its own, nothing drawn
+    if (starting()) return start_step(); // a frame of its own, nothing drawn
     if (world_->paused()) {
         // No frame, but the system's events still come in: the one that brings the app back, or
         // the window closing. Input meanwhile is dropped.
@@ -351,8 +375,7 @@ bool Program::frame() {
         // Frame 0, or the first frame after a pause: no time has passed.
         last_ = now;
         timer_->frame(0, 0);
-        backend_->between_frames();
-        return (later_.empty() || start_step()) && !world_->quit_requested();
+        return after_frame();
     }
     double real = std::chrono::duration<double>(now - *last_).count();
     last_ = now;
@@ -364,15 +387,24 @@ bool Program::frame() {
         timer_->frame(*options_.fixed_step, *options_.fixed_step);
     else
         timer_->frame(std::min(real, 0.1 + allowed), real);
+    return after_frame();
+}
+
+bool Program::after_frame() {
     backend_->between_frames();
-    return (later_.empty() || start_step()) && !world_->quit_requested();
+    // A spread start's first frame that waits for pictures: made in the frames that follow.
+    if (backend_->first_frame_waiting())
+        step_ = StartStep::pictures;
+    else if (!later_.empty() && !start_step())
+        return false;
+    return !world_->quit_requested();
 }
 
 double Program::may_wait() {
     constexpr double forever = std::numeric_limits<double>::infinity();
     if (world_->quit_requested() || !failure_.empty()) return 0;
     if (world_->paused()) return forever;
-    if (!renderer_open_ || !later_.empty()) return 0; // a spread start goes on at once
+    if (starting() || !later_.empty()) return 0; // a spread start goes on at once
     double idle = world_->idle_for();
     // A fixed step counts frames, not seconds: only a wait for input alone is safe.
     if (options_.fixed_step && idle < forever) idle = 0;

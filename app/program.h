@@ -27,9 +27,10 @@ class FrameTimer;
 
 class Program {
   public:
-    // Reads the script, opens SDL, loads and checks every scene, requests the first one. On
-    // failure returns null with the message for the player in `error` (exit status 2); a
-    // malformed script's lines go to stderr at once, one a line, and leave `error` empty.
+    // Reads the script, opens SDL, loads and checks every scene, requests the first one (a spread
+    // start leaves the scenes to its frames, see starting()). On failure returns null with the
+    // message for the player in `error` (exit status 2); a malformed script's lines go to stderr
+    // at once, one a line, and leave `error` empty.
     static std::unique_ptr<Program> start(const Options& options, std::string& error);
     ~Program();
 
@@ -60,9 +61,11 @@ class Program {
     void resume();
     bool paused() const { return world_->paused(); }
     // A spread start (Options::spread_start): whether the next frame is still one of its steps
-    // (nothing drawn yet), and what stopped it after start() returned (bad data in a later
-    // scene, no renderer), for the player as start()'s `error` is; empty while none.
-    bool starting() const { return !renderer_open_; }
+    // (nothing shown yet); how much of the first frame's pictures is made (0 to 1, never less than
+    // it was, 1 once that frame is shown); and what stopped it after start() returned (bad data in
+    // a scene, no renderer), for the player as start()'s `error` is, empty while none.
+    bool starting() const { return step_ != StartStep::done; }
+    double start_progress() const { return frames_drawn() > 0 ? 1.0 : start_progress_; }
     const std::string& failure() const { return failure_; }
 
     bool scripted() const { return !options_.script.empty(); }
@@ -84,14 +87,22 @@ class Program {
     bool load_first_scene(std::string& error);   // every scene built and checked, the first loaded
     // The rest of a spread start, a step a frame; false once a step failed (see failure()).
     bool start_step();
+    // After each frame of the world: between_frames(), then the spread start's next step.
+    bool after_frame();
     // The step of a scripted frame: --fixed-step, else default_script_step.
     double script_step() const { return options_.fixed_step.value_or(default_script_step); }
 
     Options options_;
     std::string script_; // checked whole at start, parsed again line by line as it runs
     std::filesystem::path assets_;
-    std::vector<ListedScene> later_; // a spread start's scenes still to build
-    bool renderer_open_ = false;
+    std::vector<ListedScene> later_;         // a spread start's scenes still to build
+    std::optional<engine::Json> next_scene_; // and the first of them, read
+    // A spread start's next step, each in a frame of its own: the first scene built and loaded,
+    // the renderer opened, then the pictures of its opening made (several frames), then the first
+    // frame (which may wait for more pictures: the pictures step again), then the rest.
+    enum class StartStep { scene, renderer, pictures, done };
+    StartStep step_ = StartStep::scene;
+    double start_progress_ = 0;
     std::string failure_;
     std::ofstream trace_file_, log_file_;
     std::unique_ptr<engine::SdlBackend> backend_;

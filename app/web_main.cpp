@@ -36,6 +36,9 @@ EM_JS(void, page_first_frame, (), {
 EM_JS(void, page_start_failed, (const char* why), {
     if (Module.onStartFailed) Module.onStartFailed(UTF8ToString(why));
 });
+EM_JS(void, page_start_progress, (double made), {
+    if (Module.onStartProgress) Module.onStartProgress(made);
+});
 
 bool drawn = false;
 // While nothing on screen can change, the game asks the browser for no animation frames: the loop
@@ -52,8 +55,37 @@ void wake() {
     emscripten_resume_main_loop();
 }
 
+// The program's start (SDL, the first scene built and checked): in the first animation frame, a
+// task of its own after the runtime's (the package of assets laid out, the program instantiated).
+bool start() {
+    app::Options options;
+    // The window is the canvas at the size the page laid it out (CSS pixels); SDL draws it at the
+    // device's pixel ratio and follows its resizes.
+    double w = 0, h = 0;
+    if (emscripten_get_element_css_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS && w >= 1 && h >= 1) {
+        options.width = static_cast<int>(std::lround(w));
+        options.height = static_cast<int>(std::lround(h));
+    }
+    options.assets = "/assets";
+    options.spread_start = true;
+    std::string error;
+    program = app::Program::start(options, error);
+    if (!program) {
+        std::cerr << "dollroom: " << error << "\n";
+        page_start_failed(error.c_str());
+        return false;
+    }
+    page_trace = std::make_unique<app::TraceWriter>(trace_lines, program->world());
+    program->add_sink(*page_trace);
+    program->backend().set_waker(wake);
+    return true;
+}
+
 void frame(void*) {
-    bool opening = program->starting();
+    if (!program) {
+        if (!start()) emscripten_cancel_main_loop();
+        return;
+    }
     if (!program->frame()) {
         emscripten_cancel_main_loop();
         // Bad data in a scene built after the first, or no renderer: said as a failed start is.
@@ -63,7 +95,8 @@ void frame(void*) {
         }
         return;
     }
-    if (!drawn && !opening) {
+    if (!drawn) page_start_progress(program->start_progress());
+    if (!drawn && program->frames_drawn() > 0) {
         drawn = true;
         page_first_frame();
     }
@@ -123,26 +156,6 @@ EMSCRIPTEN_KEEPALIVE void dollroom_insets(double left, double top, double right,
 } // extern "C"
 
 int main() {
-    app::Options options;
-    // The window is the canvas at the size the page laid it out (CSS pixels); SDL draws it at the
-    // device's pixel ratio and follows its resizes.
-    double w = 0, h = 0;
-    if (emscripten_get_element_css_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS && w >= 1 && h >= 1) {
-        options.width = static_cast<int>(std::lround(w));
-        options.height = static_cast<int>(std::lround(h));
-    }
-    options.assets = "/assets";
-    options.spread_start = true;
-    std::string error;
-    program = app::Program::start(options, error);
-    if (!program) {
-        std::cerr << "dollroom: " << error << "\n";
-        page_start_failed(error.c_str());
-        return 2;
-    }
-    page_trace = std::make_unique<app::TraceWriter>(trace_lines, program->world());
-    program->add_sink(*page_trace);
-    program->backend().set_waker(wake);
     emscripten_set_main_loop_arg(frame, nullptr, 0, 1);
     return 0;
 }

@@ -1,6 +1,7 @@
-// Whether the graphics context was taken away and given back, chosen by CMake as one file:
+// The window's graphics context as the platform has it, chosen by CMake as one file:
 // context_watch_webgl.cpp in the browser, whose WebGL context can be lost (iOS takes it from pages
-// in the background), and context_watch_none.cpp where a context stays.
+// in the background) and is made to keep its frame, and context_watch_none.cpp where a context
+// stays and what it shows after a present is not promised.
 #pragma once
 
 #include <memory>
@@ -19,6 +20,9 @@ class ContextWatch {
     virtual bool back() const = 0;
     // The window was made again: lost and back are cleared.
     virtual void remade() = 0;
+    // Whether what was drawn into the window stays there from one frame to the next, so that a
+    // frame need draw only what changed (composed_frame.h).
+    virtual bool keeps_frame() const = 0;
 };
 
 std::unique_ptr<ContextWatch> make_context_watch();

@@ -11,6 +11,7 @@ class NoContextWatch final : public ContextWatch {
     bool lost() const override { return false; }
     bool back() const override { return false; }
     void remade() override {}
+    bool keeps_frame() const override { return false; }
 };
 
 } // namespace

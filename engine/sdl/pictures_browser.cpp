@@ -17,24 +17,55 @@ namespace {
 // The browser's side is JavaScript, which clang-format would respace.
 // clang-format off
 
-// Starts picture `id`; 0 when this browser cannot (no OffscreenCanvas, say).
+// Starts picture `id`; 0 when this browser cannot (no OffscreenCanvas, say). Drawing a decoded
+// SVG rasterises it on the page's thread, so a picture is drawn in bands of rows of about
+// `bandPixels` pixels, each in a task of its own (the drawing clipped to the band costs about its
+// share of the whole), one picture after the other: no picture makes a long task of the page's.
 EM_JS(int, browser_picture_start, (int id, const char* text, int length, int width, int height), {
     if (typeof OffscreenCanvas === 'undefined' || typeof Image === 'undefined' || !URL.createObjectURL) return 0;
+    const bandPixels = 256 * 1024;
     const pictures = Module.dollroomPictures || (Module.dollroomPictures = new Map());
+    const drawing = Module.dollroomDrawing || (Module.dollroomDrawing = []);
+    const drawNext = () => {
+        try {
+            if (!drawing[0]()) drawing.shift();
+        } finally {
+            if (drawing.length) setTimeout(drawNext, 0);
+        }
+    };
     const entry = {state: 0, data: null};
     pictures.set(id, entry);
     const url = URL.createObjectURL(new Blob([HEAPU8.slice(text, text + length)], {type: 'image/svg+xml'}));
     const image = new Image();
     image.src = url;
     image.decode()
-        .then(() => {
-            if (pictures.get(id) !== entry) return;
-            const canvas = new OffscreenCanvas(width, height);
-            const context = canvas.getContext('2d', {willReadFrequently: true});
-            context.drawImage(image, 0, 0, width, height);
-            entry.data = context.getImageData(0, 0, width, height).data;
-            entry.state = 1;
-        })
+        .then(() => new Promise((drawn) => {
+            const rows = Math.max(8, Math.floor(bandPixels / width));
+            let context = null, y = 0;
+            // One band; true while there are more.
+            drawing.push(() => {
+                try {
+                    if (pictures.get(id) === entry) { // else forgotten meanwhile
+                        if (!context) context = new OffscreenCanvas(width, height).getContext('2d', {willReadFrequently: true});
+                        context.save();
+                        context.beginPath();
+                        context.rect(0, y, width, Math.min(rows, height - y));
+                        context.clip();
+                        context.drawImage(image, 0, 0, width, height);
+                        context.restore();
+                        y += rows;
+                        if (y < height) return true;
+                        entry.data = context.getImageData(0, 0, width, height).data;
+                        entry.state = 1;
+                    }
+                } catch (e) {
+                    entry.state = -1;
+                }
+                drawn();
+                return false;
+            });
+            if (drawing.length === 1) setTimeout(drawNext, 0);
+        }))
         .catch(() => { entry.state = -1; })
         .finally(() => URL.revokeObjectURL(url));
     return 1;

@@ -62,6 +62,11 @@ void SdlBackend::poll(std::vector<InputEvent>& events, bool& quit) {
             if (m.lifecycle) m.lifecycle(ev.type == SDL_APP_WILLENTERBACKGROUND);
             continue;
         }
+        // The renderer lost what it drew into textures (the kept frame), or every texture.
+        if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET) {
+            m.window.lose_textures(ev.type == SDL_RENDER_DEVICE_RESET);
+            continue;
+        }
         if (ev.type == SDL_WINDOWEVENT) {
             if (ev.window.event == SDL_WINDOWEVENT_CLOSE) m.quit = true;
             // New pixel sizes: vector art is rasterised afresh at the sizes now needed.
@@ -120,6 +125,18 @@ std::size_t SdlBackend::textures_kept() const {
 
 void SdlBackend::open_renderer() {
     impl_->window.make_renderer();
+}
+
+void SdlBackend::spread_first_frame() {
+    impl_->window.spread_first_frame();
+}
+
+std::pair<std::size_t, std::size_t> SdlBackend::make_first_pictures() {
+    return impl_->window.make_first_pictures();
+}
+
+bool SdlBackend::first_frame_waiting() const {
+    return impl_->window.first_frame_waiting();
 }
 
 void SdlBackend::prefetch(const std::vector<DrawItem>& items, bool soon) {

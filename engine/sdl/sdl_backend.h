@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -42,6 +43,10 @@ struct SdlOptions {
     bool wait_for_pictures = false;
     // What pictures asked for ahead of need may take together before they are drawn.
     std::size_t ahead_budget_bytes = std::size_t{8} << 20;
+    // Whether the frame is kept as a picture, drawn again only where it changes and copied to the
+    // window from there (composed_frame.h); false: every frame drawn whole, as headless runs and
+    // renderers that cannot draw into a texture do.
+    bool compose = true;
 };
 
 class SdlBackend : public Backend, public AudioOut {
@@ -59,6 +64,12 @@ class SdlBackend : public Backend, public AudioOut {
     // step before the first frame, so the program asks for that frame's pictures first
     // (prefetch), which the workers make meanwhile. Throws std::runtime_error when there is none.
     void open_renderer();
+    // A start spread over frames (SdlWindow::spread_first_frame), before the first prefetch; then
+    // before the first frame is shown, once a frame: how many of its pictures are made into
+    // textures, of how many (the first frame drawn may wait for more, and is shown once they are).
+    void spread_first_frame();
+    std::pair<std::size_t, std::size_t> make_first_pictures();
+    bool first_frame_waiting() const;
     // Work that belongs to no frame, for whoever runs the frames to call after each: once the loop
     // has turned after the first frame, the sound device is tried, one of the platform's drivers
     // each call (one may take a tenth of a second; SDL is still called from this thread only).

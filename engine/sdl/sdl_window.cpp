@@ -109,6 +109,11 @@ SdlWindow::SdlWindow(const SdlOptions& options, LogQueue& log) : options_(option
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.headless) flags |= SDL_WINDOW_HIDDEN;
+#ifdef __EMSCRIPTEN__
+    // The renderer draws with WebGL: a window made without it would be made again for the
+    // renderer, and each new size of a canvas that has its context costs a new drawing buffer.
+    flags |= SDL_WINDOW_OPENGL;
+#endif
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options.width, options.height, flags);
     if (!window_) {
@@ -180,10 +185,13 @@ void SdlWindow::clear_textures() {
     while (!textures_.empty())
         drop(textures_.begin());
     item_textures_.clear();
+    composed_.release();
     texture_bytes_ = 0;
     shrink_ = 1;
     ahead_.clear();
     coming_.clear();
+    first_.clear(); // their sizes are stale: the first frame makes what it draws
+    first_waiting_ = false;
     pictures_->forget();
 }
 
@@ -262,6 +270,10 @@ void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
         PictureKey key = key_of(item, s, out, shrink_);
         if (sweeping_) wanted_.insert(key);
         if (textures_.count(key)) continue;
+        if (soon && spread_ && !presented_) {
+            add_first(key);
+            continue;
+        }
         if (soon || !pictures_->textures_ahead()) {
             pictures_->request(key, !soon);
             continue;
@@ -275,6 +287,67 @@ void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
             key.size > 0 ? static_cast<std::size_t>(std::ceil(w) * std::ceil(h) * 4) : std::size_t{0};
         ahead_.push_back({key, bytes, false});
     }
+}
+
+void SdlWindow::spread_first_frame() {
+    spread_ = true;
+    // Only the first scene is built yet: what is made ahead now is its pictures.
+    pictures_->hold_later(false);
+}
+
+// A picture of a spread start's first frame, made ahead as later ones are.
+void SdlWindow::add_first(const PictureKey& key) {
+    if (std::find(first_.begin(), first_.end(), key) != first_.end()) return;
+    pictures_->request(key, true);
+    first_.push_back(key);
+}
+
+bool SdlWindow::first_pictures_in(const std::vector<DrawItem>& items) {
+    first_waiting_ = false;
+    Vec2 s = pixel_scale(), out = output_pixels();
+    for (const DrawItem& item : items) {
+        if (!item.image || item.alpha <= 0) continue;
+        PictureKey key = key_of(item, s, out, shrink_);
+        if (auto slot = textures_.find(key); slot != textures_.end() && slot->second.made) continue;
+        first_waiting_ = true;
+        add_first(key);
+    }
+    return !first_waiting_;
+}
+
+// Within the frame's shares, as between frames once the first is shown: pictures made ahead, then
+// textures filled a slice of rows at a time.
+std::pair<std::size_t, std::size_t> SdlWindow::make_first_pictures() {
+    auto made = [&](const PictureKey& key) {
+        auto slot = textures_.find(key);
+        return slot != textures_.end() && slot->second.made;
+    };
+    if (renderer_ && !presented_ && !context_->lost()) {
+        pictures_->work_ahead(work_ahead_seconds);
+        Uint64 start = SDL_GetPerformanceCounter();
+        auto spent = [&] {
+            return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                   static_cast<double>(SDL_GetPerformanceFrequency());
+        };
+        for (bool stepped = false; !stepped || spent() < upload_seconds; stepped = true) {
+            auto next = std::find_if(first_.begin(), first_.end(), [&](const PictureKey& key) {
+                auto slot = textures_.find(key);
+                return slot != textures_.end() ? !slot->second.made : pictures_->ready(key);
+            });
+            if (next == first_.end()) break;
+            TextureSlot slot = textures_.try_emplace(*next).first;
+            if (slot->second.filling)
+                upload_rows(slot, false);
+            else
+                begin_upload(slot);
+        }
+    }
+    auto done = static_cast<std::size_t>(std::count_if(first_.begin(), first_.end(), made));
+    if (first_waiting_ && done == first_.size()) {
+        first_waiting_ = false;
+        draw(last_frame_);
+    }
+    return {done, first_.size()};
 }
 
 // Hands pictures asked for later to the maker while those made ahead of need fit.
@@ -299,6 +372,9 @@ void SdlWindow::draw(const std::vector<DrawItem>& items) {
     if (win.x <= 0 || win.y <= 0) return; // minimised
     if (context_->back()) remake_window();
     if (context_->lost()) return;
+    // A spread start's first frame waits for pictures it draws that its scene's opening did not
+    // show (a prompt shown from the first frame on, say): make_first_pictures() draws it.
+    if (spread_ && !presented_ && !first_pictures_in(items)) return;
     render(items);
     Uint64 before = SDL_GetPerformanceCounter();
     SDL_RenderPresent(renderer_);
@@ -509,6 +585,14 @@ void SdlWindow::let_idle_go() {
     }
 }
 
+void SdlWindow::lose_textures(bool every) {
+    if (every)
+        clear_textures();
+    else
+        composed_.forget();
+    stale_ = true;
+}
+
 void SdlWindow::scene_changed() {
     sweeping_ = true;
     wanted_.clear();
@@ -535,29 +619,42 @@ void SdlWindow::render(const std::vector<DrawItem>& items) {
     Vec2 s = pixel_scale();
     make_textures(items, s);
     sweep_gone_scene();
-    SDL_SetRenderDrawColor(renderer_, 253, 236, 242, 255); // soft pastel pink
-    SDL_RenderClear(renderer_);
+    draw_pictures(items, s);
+}
+
+// The frame's pictures, over the background: into the kept frame where it changed and copied from
+// there, or drawn whole where the renderer cannot draw into a texture (or is told not to).
+void SdlWindow::draw_pictures(const std::vector<DrawItem>& items, Vec2 s) {
+    static const SDL_Color background{253, 236, 242, 255}; // soft pastel pink
     static const float us[4] = {0, 1, 1, 0};
     static const float vs[4] = {0, 0, 1, 1};
+    quads_.clear();
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const DrawItem& item = items[k];
+        if (item_textures_[k] == textures_.end() || !item_textures_[k]->second.texture) continue;
+        Quad& q = quads_.emplace_back();
+        q.key = &item_textures_[k]->first;
+        q.texture = item_textures_[k]->second.texture;
+        auto a = static_cast<Uint8>(std::clamp(item.alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+        for (int i = 0; i < 4; ++i) {
+            q.v[i].position = {item.corners[i].x * s.x, item.corners[i].y * s.y};
+            q.v[i].color = {255, 255, 255, a};
+            q.v[i].tex_coord = {us[i], vs[i]};
+        }
+    }
+    SDL_RendererInfo info{};
+    bool software = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    // SDL's software renderer (headless runs) draws every frame whole (composed_frame.h says why).
+    if (options_.compose && !software &&
+        composed_.draw(renderer_, quads_, background, context_->keeps_frame()))
+        return;
+    SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, background.a);
+    SDL_RenderClear(renderer_);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     Vec2 out{static_cast<float>(ow), static_cast<float>(oh)};
-    SDL_RendererInfo info{};
-    bool software = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        const DrawItem& item = items[k];
-        if (item_textures_[k] == textures_.end()) continue;
-        SDL_Texture* tex = item_textures_[k]->second.texture;
-        if (!tex) continue;
-        auto a = static_cast<Uint8>(std::clamp(item.alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
-        SDL_Vertex v[4];
-        for (int i = 0; i < 4; ++i) {
-            v[i].position = {item.corners[i].x * s.x, item.corners[i].y * s.y};
-            v[i].color = {255, 255, 255, a};
-            v[i].tex_coord = {us[i], vs[i]};
-        }
-        draw_quad(renderer_, tex, v, out, software);
-    }
+    for (const Quad& q : quads_)
+        draw_quad(renderer_, q.texture, q.v, out, software);
 }
 
 bool SdlWindow::screenshot(const std::string& file, std::string& error) {

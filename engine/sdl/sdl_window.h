@@ -4,6 +4,7 @@
 
 #include "engine/backend.h"
 #include "engine/sdl/alpha_masks.h"
+#include "engine/sdl/composed_frame.h"
 #include "engine/sdl/context_watch.h"
 #include "engine/sdl/log_queue.h"
 #include "engine/sdl/pictures.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -39,6 +41,16 @@ class SdlWindow {
     void make_renderer();
     // Asks for the pictures of `items` not yet textures (later unless `soon`).
     void prefetch(const std::vector<DrawItem>& items, bool soon);
+    // A start spread over frames (the browser): the pictures asked for soon before the first frame
+    // are made ahead as later ones are (a slice at a time, or by the browser's decoder), and
+    // make_first_pictures() turns them into textures, so the first frame only draws.
+    void spread_first_frame();
+    // Before the first frame of a spread start: a frame's share of making the pictures asked for
+    // soon, and those of a first frame drawn that still waits for its pictures, and their
+    // textures; once all are, the waiting frame is drawn. How many are textures, of how many.
+    std::pair<std::size_t, std::size_t> make_first_pictures();
+    // Whether a spread start's first frame was handed to draw() and waits for its pictures.
+    bool first_frame_waiting() const { return first_waiting_; }
     // Draws and presents a frame (nothing while minimised or without a graphics context).
     void draw(const std::vector<DrawItem>& items);
     // At the start of every frame, drawn or not: lends the thread to pictures made ahead of need,
@@ -48,6 +60,9 @@ class SdlWindow {
     void between_frames();
     // The frame on screen is gone (the window was exposed or resized): the next must be drawn.
     void lose_frame() { stale_ = true; }
+    // The renderer's targets were reset (the kept frame's pixels are gone) or, with `every`, its
+    // device (every texture is gone): made again, and the next frame drawn whole.
+    void lose_textures(bool every);
     // Whether the frame on screen must be drawn again: lost, never drawn, or its context came back.
     bool needs_redraw() const { return stale_ || context_->back(); }
     // Whether pictures drawn or asked for are still to be made or turned into textures.
@@ -115,7 +130,12 @@ class SdlWindow {
     void upload(double seconds);
     bool upload_step();
     void sweep_gone_scene();
+    void add_first(const PictureKey& key);
+    // A spread start's first frame: whether every picture of `items` is a texture; those that are
+    // not are asked for (and the frame then waits).
+    bool first_pictures_in(const std::vector<DrawItem>& items);
     void render(const std::vector<DrawItem>& items);
+    void draw_pictures(const std::vector<DrawItem>& items, Vec2 s);
 
     const SdlOptions& options_;
     LogQueue& log_;
@@ -133,9 +153,14 @@ class SdlWindow {
     std::deque<PictureKey> coming_;      // drawn before they were made, in the order drawn
     std::vector<TextureSlot> uploading_; // textures being filled
     int turns_ = 0;                      // frames begun since the first was shown (to 2)
+    bool spread_ = false;                // see spread_first_frame()
+    std::vector<PictureKey> first_;      // a spread start's first frame: asked for soon
+    bool first_waiting_ = false;         // and it was drawn, to be shown once they are textures
     bool sweeping_ = false;              // a new scene's first frame is yet to be drawn
     std::set<PictureKey> wanted_;        // meanwhile: what was asked for ahead
     AlphaMasks masks_;                   // where each picture made so far is drawn, for hit testing
+    std::vector<Quad> quads_;            // the frame's pictures as drawn (kept for their room)
+    ComposedFrame composed_;             // the frame as last drawn, where only what changes is drawn again
     std::vector<DrawItem> last_frame_;
     double present_seconds_ = 0;
     bool presented_ = false;

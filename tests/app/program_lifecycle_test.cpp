@@ -75,9 +75,11 @@ TEST(ProgramLifecycle, TheSystemsBackgroundEventsPauseAndResume) {
     EXPECT_EQ(world.frame_count(), frames + 1);
 }
 
-// The browser's start, spread over frames: the renderer opens in a frame of its own, drawing
-// nothing, and the scenes after the first are built one a frame after it; a bad one found then
-// stops the program with the same words a bad scene at start has.
+// The browser's start, spread over frames: the first scene is built, then the renderer opens, each
+// in a frame of its own, drawing nothing; the first frame's pictures are made into textures over
+// the next frames, so that frame makes none; and the scenes after the first are built after it, two
+// frames each (its file read in one, built in the next). A bad one found then stops the program
+// with the same words a bad scene at start has.
 TEST(ProgramStart, ASpreadStartBuildsTheOtherScenesAFrameEach) {
     const std::filesystem::path assets = std::filesystem::temp_directory_path() / "dollroom-spread-start";
     std::filesystem::remove_all(assets);
@@ -93,14 +95,31 @@ TEST(ProgramStart, ASpreadStartBuildsTheOtherScenesAFrameEach) {
         auto program = app::Program::start(options, error);
         ASSERT_TRUE(program) << error;
         engine::World& world = program->world();
-        EXPECT_EQ(world.scene_names(), (std::vector<std::string>{"app_smoke"}));
+        EXPECT_TRUE(world.scene_names().empty());
         EXPECT_TRUE(program->starting());
+        ASSERT_TRUE(program->frame()); // the first scene
+        EXPECT_EQ(world.scene_names(), (std::vector<std::string>{"app_smoke"}));
         ASSERT_TRUE(program->frame()); // the renderer
-        EXPECT_FALSE(program->starting());
-        EXPECT_EQ(program->frames_drawn(), 0u);
-        ASSERT_TRUE(program->frame()); // the first frame, then "tweens"
+        EXPECT_EQ(program->backend().textures_kept(), 0u);
+        // The first frame's two pictures (on the workers here; a few a frame in the browser).
+        auto start = std::chrono::steady_clock::now();
+        while (program->starting() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+            ASSERT_TRUE(program->frame());
+            EXPECT_EQ(program->frames_drawn(), 0u);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(program->starting());
+        EXPECT_EQ(program->start_progress(), 0.9);
+        EXPECT_EQ(program->backend().textures_kept(), 2u);
+        EXPECT_EQ(world.scene_names(), (std::vector<std::string>{"app_smoke"}));
+        ASSERT_TRUE(program->frame()); // the first frame, then "tweens" read
+        EXPECT_EQ(program->frames_drawn(), 1u);
+        EXPECT_EQ(program->backend().textures_kept(), 2u) << "the first frame made pictures of its own";
+        EXPECT_EQ(world.scene_names(), (std::vector<std::string>{"app_smoke"}));
+        ASSERT_TRUE(program->frame()); // "tweens" built
         EXPECT_EQ(world.scene_names(), (std::vector<std::string>{"app_smoke", "tweens"}));
-        EXPECT_EQ(program->frame(), !broken); // "buttons"
+        ASSERT_TRUE(program->frame());        // "buttons" read
+        EXPECT_EQ(program->frame(), !broken); // and built
         if (broken) {
             EXPECT_NE(program->failure().find("scenes/buttons.json"), std::string::npos)
                 << program->failure();
@@ -111,6 +130,37 @@ TEST(ProgramStart, ASpreadStartBuildsTheOtherScenesAFrameEach) {
         }
     }
     std::filesystem::remove_all(assets);
+}
+
+// Upright, the start-up scene's first frame shows the prompt to turn the device, which its opening
+// as built does not: that frame waits for those pictures too, made in the frames after it (the
+// start goes back to its pictures step once), and is shown with every picture it draws.
+TEST(ProgramStart, ASpreadStartsFirstFrameWaitsForPicturesItsOpeningDidNotShow) {
+    app::Options options;
+    options.headless = true;
+    options.assets = DOLLROOM_ASSETS;
+    options.scene = "startup";
+    options.width = 400;
+    options.height = 800;
+    options.spread_start = true;
+    std::string error;
+    auto program = app::Program::start(options, error);
+    ASSERT_TRUE(program) << error;
+    int back_to_pictures = 0;
+    bool was_starting = true;
+    auto start = std::chrono::steady_clock::now();
+    while (program->frames_drawn() == 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        ASSERT_TRUE(program->frame());
+        if (!was_starting && program->starting()) ++back_to_pictures;
+        was_starting = program->starting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(program->frames_drawn(), 1u);
+    EXPECT_EQ(back_to_pictures, 1);
+    EXPECT_FALSE(program->starting());
+    EXPECT_EQ(program->start_progress(), 1.0);
+    EXPECT_EQ(program->backend().textures_kept(), 4u) << "the background and the prompt's three pictures";
 }
 
 // The main menu at rest draws nothing and the loop sleeps (a handful of turns in a second of real

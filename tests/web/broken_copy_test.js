@@ -22,8 +22,8 @@ if (!site || !out) {
 const source = path.join(__dirname, '../..');
 
 // name, file of the site, text to break (a string or a global regular expression), what replaces
-// it (or `make(dir)` doing the break itself), the words the test's failure must hold (null: the
-// test must pass), and the test: 'road' unless named.
+// it (or `breaks`, a list of such files and texts, or `make(dir)` doing the break itself), the
+// words the test's failure must hold (null: the test must pass), and the test: 'road' unless named.
 const rows = [
   { name: 'unbroken', expect: null },
   { name: 'unbroken', expect: null, test: 'safe area' },
@@ -71,6 +71,11 @@ const rows = [
     to: 'function _emscripten_set_webglcontextrestored_callback_on_thread(target,userData,useCapture,callbackfunc,targetThread){' +
       'if(Module.watchedOnce)return 0;Module.watchedOnce=1;',
     expect: 'came back the second time' },
+  // The page makes the game's context before the program asks for it: both ask it to keep its frame.
+  { name: 'canvas not kept', breaks: [
+    { file: 'dollroom.js', from: 'preserveDrawingBuffer:true', to: 'preserveDrawingBuffer:false' },
+    { file: 'page.js', from: 'preserveDrawingBuffer: true', to: 'preserveDrawingBuffer: false' }],
+  expect: 'the canvas does not keep what was drawn' },
   { name: 'a few MB lost a scene', file: 'page.js', from: "  document.addEventListener('touchmove', stop, { passive: false });",
     to: "  document.addEventListener('touchmove', stop, { passive: false });\n" +
       "  window.addEventListener('mousedown', function () { if (window.Module._malloc) window.Module._malloc(3 << 20); }, true);",
@@ -110,19 +115,20 @@ function brokenCopy(dir, row) {
     for (const part of ['web', 'cmake']) fs.cpSync(path.join(source, part), path.join(dir, 'source', part), { recursive: true });
   }
   if (row.make) return row.make(path.join(dir, 'site'));
-  if (!row.file) return;
-  let broken = 0;
-  for (const place of places(dir, row)) {
-    const where = path.join(place, row.file);
-    if (!fs.existsSync(where)) continue;
-    const text = fs.readFileSync(where, 'utf8');
-    const changed = text.replace(row.from, row.to);
-    if (changed !== text) {
-      fs.writeFileSync(where, changed);
-      ++broken;
+  for (const one of row.breaks || (row.file ? [row] : [])) {
+    let broken = 0;
+    for (const place of places(dir, row)) {
+      const where = path.join(place, one.file);
+      if (!fs.existsSync(where)) continue;
+      const text = fs.readFileSync(where, 'utf8');
+      const changed = text.replace(one.from, one.to);
+      if (changed !== text) {
+        fs.writeFileSync(where, changed);
+        ++broken;
+      }
     }
+    if (!broken) throw new Error(`${one.file} holds no ${one.from} to break: the site changed, so must the row "${row.name}"`);
   }
-  if (!broken) throw new Error(`${row.file} holds no ${row.from} to break: the site changed, so must the row "${row.name}"`);
 }
 
 function command(row, dir) {

@@ -642,6 +642,17 @@ function decodePng(png) {
   return { width, height, channels, pixels: out };
 }
 
+// The share of pixels two screenshots of one size do not have alike.
+function changedShare(a, b) {
+  const x = decodePng(a), y = decodePng(b);
+  if (x.width !== y.width || x.height !== y.height) return 1;
+  let changed = 0;
+  for (let i = 0; i < x.pixels.length; i += x.channels) {
+    if (x.pixels[i] !== y.pixels[i] || x.pixels[i + 1] !== y.pixels[i + 1] || x.pixels[i + 2] !== y.pixels[i + 2]) ++changed;
+  }
+  return changed / (x.width * x.height);
+}
+
 // How many distinct colours a screenshot holds: a blank or uniform canvas has one or two.
 function colourCount(png) {
   const { channels, pixels } = decodePng(png);
@@ -660,4 +671,4 @@ async function screenshot(game, dir, name) {
   if (colours < 8) throw new Error(`screenshot ${name}: the canvas looks blank (${colours} colours)`);
 }
 
-module.exports = { engines, startServer, launch, GamePage, screenshot, sleep, eventually, tied, freePort };
+module.exports = { engines, startServer, launch, GamePage, screenshot, changedShare, sleep, eventually, tied, freePort };

@@ -25,7 +25,7 @@
 // copies of the site need (tests/web/broken_copy_test.js).
 'use strict';
 const path = require('path');
-const { engines, startServer, launch, GamePage, screenshot, sleep, eventually } = require('./browser.js');
+const { engines, startServer, launch, GamePage, screenshot, changedShare, sleep, eventually } = require('./browser.js');
 
 const args = process.argv.slice(2);
 const option = (name) => {
@@ -279,6 +279,13 @@ async function road(engine, url, shape, first) {
   await game.open(url);
 
   await game.waitScene('startup', 40);
+  // The start is spread over frames (the first scene, the renderer, then the first frame's
+  // pictures over at least two more, as the browser makes them between frames), and the bar came
+  // to its end only with the last of them.
+  const steps = await tab.eval(() => window.Module.dollroom.startSteps);
+  check(Array.isArray(steps) && steps.length >= 4 && steps[steps.length - 2] < 1 && steps[steps.length - 1] === 1 &&
+    steps.every((p, i) => i === 0 || p >= steps[i - 1]), `the start's frames told the page ${JSON.stringify(steps)}, ` +
+    'not the first frame\'s pictures made over several frames');
   // The canvas fills the page and draws at the device's pixel ratio.
   const size = await tab.eval(() => {
     const c = document.getElementById('canvas');
@@ -299,6 +306,7 @@ async function road(engine, url, shape, first) {
   if (first) await promises(engine, game);
   if (linkOut) await outsideLink(engine, game);
   const stillDrawn = countsFrames ? await stillMenu(game) : null;
+  await pressDrawsOnlyThere(game, 'Parents');
   await game.tap('Play');
   if (stillDrawn !== null) {
     // The tap wakes the game at once: its answer is drawn.
@@ -418,6 +426,22 @@ async function drag(game, moves, width) {
 
 // The WebGL context taken away and given back, as iOS does to pages in the background: the game
 // draws its scene again and plays on.
+// A press on `name` held a moment (too short to do anything): the frames drawn meanwhile draw only
+// round what is pressed, and the rest of the canvas keeps what was drawn before (a frame draws
+// only what changed, into a canvas that keeps its frame).
+async function pressDrawsOnlyThere(game, name) {
+  const at = await game.steadyPoint(name);
+  const before = await game.tab.screenshot();
+  await game.press(at);
+  await sleep(400);
+  const held = await game.tab.screenshot();
+  await game.release(at);
+  const share = changedShare(before, held);
+  check(share > 0, `a press on ${name} changed nothing on screen: the check shows nothing`);
+  check(share < 0.2, `a press on ${name} changed ${(share * 100).toFixed(0)} % of the picture: ` +
+    'the canvas does not keep what was drawn');
+}
+
 async function lostContext(game, dir) {
   // Twice: a context comes back as often as it is lost.
   for (const time of ['first', 'second']) await loseContextOnce(game, dir, time);

@@ -27,16 +27,37 @@
   }
 
   // Whether WebGL is there, once a worker has asked first (see webgl-probe.js); where workers
-  // cannot draw, the page asks at once. The downloads go on meanwhile.
+  // cannot draw, the page asks at once. The downloads go on meanwhile. The page asks on the game's
+  // own canvas, with the settings the program asks for (no alpha, a depth buffer, no stencil, no
+  // antialiasing, the frame kept: engine/sdl/context_watch_webgl.cpp), so the program is handed
+  // this context later; and the extensions the program
+  // turns on (all but the debugging ones) are turned on here first, a few a task, before the
+  // answer comes (and the program starts): each costs the graphics process a moment, which would
+  // otherwise all fall into the frame that opens the renderer.
   function hasWebGL() {
-    var ask = function () {
-      var probe = document.createElement('canvas');
-      return !!(probe.getContext('webgl') || probe.getContext('experimental-webgl'));
+    var ask = function (resolve) {
+      var attributes = { alpha: false, depth: true, stencil: false, antialias: false, preserveDrawingBuffer: true };
+      var gl = canvas.getContext('webgl', attributes) || canvas.getContext('experimental-webgl', attributes);
+      if (!gl || !gl.getSupportedExtensions) return resolve(!!gl);
+      var names = (gl.getSupportedExtensions() || []).filter(function (n) { return !/lose_context|debug/.test(n); });
+      var some = function () {
+        for (var t = performance.now(); names.length && performance.now() - t < 10;) gl.getExtension(names.shift());
+        if (names.length) setTimeout(some, 0);
+        else resolve(true);
+      };
+      setTimeout(some, 0);
     };
-    if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function') return Promise.resolve(ask());
+    if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function') return new Promise(ask);
     return new Promise(function (resolve) {
       var worker = new Worker('webgl-probe.js');
-      var done = function () { worker.terminate(); resolve(ask()); };
+      // The page asks a moment after the worker's answer: the graphics process is still busy with
+      // the worker's context then, and the page's would wait for it (some 50-90 ms on a loaded
+      // machine, against 10-30 ms). The worker is ended only once the game runs (its context's end
+      // would keep the graphics process busy too), and by itself: on its thread, not the page's.
+      var done = function () {
+        setTimeout(function () { ask(resolve); }, 150);
+        whenStarted.push(function () { worker.postMessage('end'); });
+      };
       worker.onmessage = done;
       worker.onerror = function (e) { e.preventDefault(); done(); };
     });
@@ -53,6 +74,7 @@
     say('Doll Room needs a newer browser: this one cannot run WebAssembly.');
     return;
   }
+  var whenStarted = []; // what waits for the game's first frame
   var webgl = hasWebGL();
 
   // No page gestures while playing: the game answers every touch itself.
@@ -138,8 +160,36 @@
   window.addEventListener('resize', passInsets);
   window.addEventListener('orientationchange', passInsets);
 
+  // The bar: the downloads, then the first frame's pictures (the program makes them a few a
+  // frame once it runs) for the last part of it.
+  var DOWNLOADS = 0.85;
+  var downloaded = 0;
   function progress(done, total) {
-    if (total > 0) fill.style.width = Math.round(100 * done / total) + '%';
+    if (total > 0) downloaded = Math.min(1, done / total);
+    fill.style.width = Math.round(100 * DOWNLOADS * downloaded) + '%';
+  }
+  function startProgress(made) {
+    window.Module.dollroom.startSteps.push(made);
+    fill.style.width = Math.round(100 * (DOWNLOADS * downloaded + (1 - DOWNLOADS) * Math.min(1, made))) + '%';
+  }
+
+  // The sound's context, made in a task of its own before the program needs it; SDL takes the one
+  // it finds. As when SDL makes it, the first key, press or touch resumes it. The browser's first
+  // context of a start waits for its sound service to start (some 50 ms of the page's thread):
+  // asking which devices there are (the answer is not looked at) starts that service off the
+  // page's thread, and the context is made once it answered.
+  var soundService = navigator.mediaDevices && navigator.mediaDevices.enumerateDevices && window.isSecureContext
+    ? navigator.mediaDevices.enumerateDevices().catch(function () {}) : Promise.resolve();
+  function makeAudioContext() {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    var sdl = window.Module.SDL2 || (window.Module.SDL2 = {});
+    if (!Context || sdl.audioContext) return;
+    try {
+      sdl.audioContext = new Context();
+    } catch (e) {
+      return; // SDL tries again itself, and stays silent if it cannot
+    }
+    if (typeof window.autoResumeAudioContext === 'function') window.autoResumeAudioContext(sdl.audioContext);
   }
 
   window.Module = {
@@ -153,11 +203,14 @@
     // The page downloads the data and the program itself (see "Downloads" below).
     getPreloadedPackage: takeData,
     instantiateWasm: instantiateProgram,
-    // Called by the game after its first frame is drawn.
+    // Called by the game between the frames of its start (how much of its first frame is made,
+    // 0 to 1), and after its first frame is drawn.
+    onStartProgress: startProgress,
     onFirstFrame: function () {
       window.Module.dollroom.started = true;
-      progress(1, 1);
+      fill.style.width = '100%';
       loading.classList.add('done');
+      whenStarted.splice(0).forEach(function (f) { f(); });
       if (window.performance && performance.mark) performance.mark('dollroom-first-frame');
       if (document.hidden) lifecycle();
       passInsets();
@@ -170,6 +223,8 @@
     // For tests and curious parents: what the game did, the live scene, where an object is.
     dollroom: {
       started: false,
+      // How much of its first frame the program had made at each frame of its start, 0 to 1.
+      startSteps: [],
       problems: function () { return problems.slice(); },
       trace: function () { return window.Module.ccall('dollroom_trace', 'string', [], []); },
       dump: function () { return JSON.parse(window.Module.ccall('dollroom_dump', 'string', [], [])); },
@@ -261,7 +316,10 @@
         script.src = 'dollroom.js';
         script.onerror = function () { failed(null, 'dollroom.js', 'not downloaded'); };
         // A script that ran to its end has asked for its data and program by now.
-        script.onload = function () { if (!programAsked) failed(null, 'dollroom.js', 'cut short or not the program'); };
+        script.onload = function () {
+          if (!programAsked) failed(null, 'dollroom.js', 'cut short or not the program');
+          else soundService.then(function () { setTimeout(makeAudioContext, 0); });
+        };
         document.body.appendChild(script);
       }).catch(function () {});
   }

@@ -13,8 +13,12 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 using engine::InputEvent;
 using K = engine::InputEvent::Kind;
@@ -57,6 +61,21 @@ engine::DrawItem square_item(const std::string& image, engine::Vec2 at, float si
     item.corners[2] = {at.x + side, at.y + side};
     item.corners[3] = {at.x, at.y + side};
     item.pixel_size = {side, side};
+    return item;
+}
+
+// The item turned by `degrees` about its middle.
+engine::DrawItem turned(engine::DrawItem item, float degrees) {
+    const float a = degrees * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+    const engine::Vec2 mid{(item.corners[0].x + item.corners[2].x) / 2,
+                           (item.corners[0].y + item.corners[2].y) / 2};
+    for (engine::Vec2& p : item.corners)
+        p = {mid.x + (p.x - mid.x) * c - (p.y - mid.y) * s, mid.y + (p.x - mid.x) * s + (p.y - mid.y) * c};
+    return item;
+}
+
+engine::DrawItem faded(engine::DrawItem item, float alpha) {
+    item.alpha = alpha;
     return item;
 }
 
@@ -424,4 +443,87 @@ TEST(SdlBackendSound, SoundsStartedBeforeTheDeviceIsTriedStartWhenItOpens) {
         }
         SDL_Quit();
     }
+}
+
+// A frame kept and drawn again only where it changed looks as a frame drawn whole, to the last
+// bit, after each change of a run: a picture swinging and fading over others, one put in and one
+// taken out of the order, two trading places in it, one moving off the window's edge, and the
+// frame drawn whole again after the renderer's targets were reset. In a window on the display's GL
+// driver (DOLLROOM_TEST_WINDOW=1; ctest runs it on Xvfb as sdl.kept_frame_in_a_window): SDL's
+// software renderer, headless, draws every frame whole.
+TEST(SdlBackendFrames, AKeptFrameLooksAsOneDrawnWhole) {
+    if (!std::getenv("DOLLROOM_TEST_WINDOW")) GTEST_SKIP() << "needs a window (sdl.kept_frame_in_a_window)";
+    // The block is drawn to its very edges: a box a pixel short shows.
+    const std::string square = "art/square.svg", circle = "art/circle.svg", block = "art/block.svg";
+    using engine::DrawItem;
+    const DrawItem wall = square_item(square, {-20, -20}, 900),
+                   rug = faded(square_item(circle, {150, 300}, 320), 0.8f);
+    const DrawItem lamp = square_item(circle, {330, 40}, 120), chair = square_item(square, {520, 260}, 150);
+    const DrawItem front = faded(square_item(circle, {300, 120}, 200), 0.5f);
+    const std::vector<std::vector<DrawItem>> frames = {
+        {wall, rug, lamp, chair, front},
+        {wall, rug, turned(lamp, 12), chair, front},                 // swings under what is in front
+        {wall, rug, faded(turned(lamp, -7.5f), 0.6f), chair, front}, // and fades
+        {wall, rug, turned(lamp, -7.5f), square_item(circle, {40, 40}, 90), chair, front}, // one put in
+        {wall, rug, turned(lamp, 3), chair},                                               // two taken out
+        {wall, chair, rug, turned(lamp, 3)},                                             // two trading places
+        {wall, chair, square_item(block, {60.3f, 420.6f}, 50.2f), rug, turned(lamp, 3)}, // a part of a pixel
+        {wall, chair, square_item(block, {61.7f, 419.4f}, 50.2f), rug, turned(lamp, 3)},
+        {wall, chair, rug, square_item(circle, {740, 540}, 120)}, // off the window's edge
+        {wall, chair, rug, square_item(circle, {740, 540}, 120)}, // nothing new
+    };
+    auto run = [&](bool compose) {
+        engine::SdlOptions o = test_options();
+        o.headless = false;
+        o.compose = compose;
+        engine::SdlBackend backend(o);
+        std::vector<std::vector<Uint32>> shots;
+        auto file =
+            std::filesystem::temp_directory_path() /
+            ("dollroom_kept_frame_" + std::to_string(getpid()) + "_" + std::to_string(compose) + ".png");
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            // A frame as the world runs one: the events first (a window's first ones ask for a
+            // redraw of their own).
+            if (compose && i + 1 == frames.size()) {
+                SDL_Event reset{};
+                reset.type = SDL_RENDER_TARGETS_RESET;
+                SDL_PushEvent(&reset);
+            }
+            std::vector<InputEvent> events;
+            bool quit = false;
+            backend.poll(events, quit);
+            if (compose && i + 1 == frames.size()) {
+                EXPECT_TRUE(backend.needs_redraw()) << "after the renderer's targets were reset";
+            }
+            backend.draw(frames[i]);
+            std::string error;
+            EXPECT_TRUE(backend.screenshot(file.string(), error)) << error;
+            SDL_Surface* png = IMG_Load(file.string().c_str());
+            SDL_Surface* rgba = png ? SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+            EXPECT_TRUE(rgba) << SDL_GetError();
+            shots.emplace_back();
+            if (rgba)
+                for (int y = 0; y < rgba->h; ++y) {
+                    const auto* row = reinterpret_cast<const Uint32*>(
+                        static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch);
+                    shots.back().insert(shots.back().end(), row, row + rgba->w);
+                }
+            SDL_FreeSurface(rgba);
+            SDL_FreeSurface(png);
+        }
+        std::filesystem::remove(file);
+        return shots;
+    };
+    const auto kept = run(true), whole = run(false);
+    ASSERT_EQ(kept.size(), whole.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_EQ(kept[i].size(), whole[i].size()) << "frame " << i;
+        std::size_t differ = 0, first = 0;
+        for (std::size_t p = 0; p < kept[i].size(); ++p)
+            if (kept[i][p] != whole[i][p] && differ++ == 0) first = p;
+        EXPECT_EQ(differ, 0u) << "frame " << i << ": " << differ << " pixels differ, the first at ("
+                              << first % 800 << ", " << first / 800 << ")";
+    }
+    ASSERT_GT(kept.size(), 1u);
+    EXPECT_NE(kept[0], kept[1]) << "the frames must differ, or the comparison shows nothing";
 }
