@@ -112,19 +112,24 @@ std::string name(const Case& c) {
            " turned " + std::to_string(c.at.turn);
 }
 
+// The case's quad drawn over a background of `background`, its picture at `alpha`.
+void draw(const Canvas& canvas, const Case& c, bool where, Uint8 alpha, SDL_Color background) {
+    SDL_Texture* tex = canvas.picture(c.side, where);
+    SDL_SetRenderDrawColor(canvas.renderer, background.r, background.g, background.b, 255);
+    SDL_RenderClear(canvas.renderer);
+    SDL_Vertex v[4];
+    corners(c.at, alpha, v);
+    engine::draw_quad(canvas.renderer, tex, v, {out_w, out_h}, true);
+    SDL_DestroyTexture(tex);
+}
+
 } // namespace
 
 TEST(SoftwareQuad, PiecesMeetWithoutGapsOrShifts) {
     Canvas canvas;
     ASSERT_TRUE(canvas.renderer) << SDL_GetError();
     for (const Case& c : cases) {
-        SDL_Texture* tex = canvas.picture(c.side, true);
-        SDL_SetRenderDrawColor(canvas.renderer, 255, 0, 255, 255);
-        SDL_RenderClear(canvas.renderer);
-        SDL_Vertex v[4];
-        corners(c.at, 255, v);
-        engine::draw_quad(canvas.renderer, tex, v, {out_w, out_h}, true);
-        SDL_DestroyTexture(tex);
+        draw(canvas, c, true, 255, {255, 0, 255, 255});
         // Every pixel inside shows the texel under it, give or take the texels one pixel spans.
         float side = static_cast<float>(c.side);
         float spread = side / std::min(c.at.w, c.at.h) + 1.5f;
@@ -151,13 +156,7 @@ TEST(SoftwareQuad, ASeeThroughPictureIsBlendedOnceEverywhere) {
     Canvas canvas;
     ASSERT_TRUE(canvas.renderer) << SDL_GetError();
     for (const Case& c : cases) {
-        SDL_Texture* tex = canvas.picture(c.side, false);
-        SDL_SetRenderDrawColor(canvas.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(canvas.renderer);
-        SDL_Vertex v[4];
-        corners(c.at, 128, v);
-        engine::draw_quad(canvas.renderer, tex, v, {out_w, out_h}, true);
-        SDL_DestroyTexture(tex);
+        draw(canvas, c, false, 128, {0, 0, 0, 255});
         int lowest = 255, highest = 0;
         SDL_Point low{}, high{};
         each_inner_pixel(c.at, 1, [&](int x, int y, SDL_FPoint) {
