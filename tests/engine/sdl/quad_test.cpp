@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,7 +33,8 @@ struct Canvas {
     Uint32 at(int x, int y) const {
         return static_cast<const Uint32*>(target->pixels)[y * target->pitch / 4 + x];
     }
-    // A picture of side `side`, made as the window makes its textures; `where` gives its texels.
+    // A picture of side `side`, made as the window makes its textures: with `where` each texel
+    // says where it is, else all white.
     SDL_Texture* picture(int side, bool where) const {
         SDL_Texture* tex =
             SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, side, side);
