@@ -67,6 +67,77 @@ void draw_outline(SDL_Renderer* renderer, SDL_Texture* tex, const SDL_Vertex* v,
     SDL_RenderGeometry(renderer, tex, v, n, fan, 3 * (n - 2));
 }
 
+// SDL's software renderer takes two triangles that make an upright rectangle for one scaled blit,
+// and cuts the rectangle's place and size to whole pixels each on its own: a piece from x 10.3 to
+// 108 then ends at pixel 106 and the next starts at 108, with a column of background between. A
+// blit cannot turn a picture a quarter either: it draws it mirrored. So an outline that is an
+// upright rectangle gets its edges on whole pixels (where pixel centres put GL's edges), its
+// texture coordinates moved with them; one whose picture lies turned a quarter in it is drawn as
+// four triangles about its middle, which SDL never takes for a rectangle.
+void draw_outline_software(SDL_Renderer* renderer, SDL_Texture* tex, const SDL_Vertex* v, int n) {
+    if (n < 3) return;
+    float x0 = v[0].position.x, y0 = v[0].position.y, x1 = x0, y1 = y0;
+    for (int i = 1; i < n; ++i) {
+        x0 = std::min(x0, v[i].position.x);
+        y0 = std::min(y0, v[i].position.y);
+        x1 = std::max(x1, v[i].position.x);
+        y1 = std::max(y1, v[i].position.y);
+    }
+    // The rectangle's corners in order from its top left, each with the texture coordinate of the
+    // outline's corner there; an outline with a corner elsewhere, or without one at each (a right
+    // triangle), is no upright rectangle.
+    constexpr float near = 1e-3f;
+    const SDL_FPoint box[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    SDL_FPoint uv[4];
+    int found = 0;
+    for (int i = 0; i < n; ++i) {
+        int k = 0;
+        while (k < 4 &&
+               (std::fabs(v[i].position.x - box[k].x) > near || std::fabs(v[i].position.y - box[k].y) > near))
+            ++k;
+        if (k == 4) break;
+        uv[k] = v[i].tex_coord;
+        found |= 1 << k;
+    }
+    if (found != 15) {
+        draw_outline(renderer, tex, v, n);
+        return;
+    }
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-6f; };
+    if (!same(uv[0].x, uv[3].x) || !same(uv[0].y, uv[1].y)) {
+        SDL_Vertex fan[5];
+        fan[0] = v[0];
+        fan[0].position = {(x0 + x1) / 2, (y0 + y1) / 2};
+        fan[0].tex_coord = {(uv[0].x + uv[2].x) / 2, (uv[0].y + uv[2].y) / 2};
+        for (int k = 0; k < 4; ++k) {
+            fan[k + 1] = v[0];
+            fan[k + 1].position = box[k];
+            fan[k + 1].tex_coord = uv[k];
+        }
+        const int around[12] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1};
+        SDL_RenderGeometry(renderer, tex, fan, 5, around, 12);
+        return;
+    }
+    // Pixel i is inside when its centre i + 0.5 is: edges at ceil(x - 0.5).
+    auto edge = [](float x) { return std::ceil(x - 0.5f); };
+    float px0 = edge(x0), py0 = edge(y0), px1 = edge(x1), py1 = edge(y1);
+    if (px0 >= px1 || py0 >= py1) return;
+    auto along = [](float a, float b, float ta, float tb, float t) {
+        return b > a ? std::clamp(ta + (t - a) / (b - a) * (tb - ta), 0.0f, 1.0f) : ta;
+    };
+    float u0 = along(x0, x1, uv[0].x, uv[1].x, px0), u1 = along(x0, x1, uv[0].x, uv[1].x, px1);
+    float v0 = along(y0, y1, uv[0].y, uv[3].y, py0), v1 = along(y0, y1, uv[0].y, uv[3].y, py1);
+    SDL_Vertex rect[4];
+    const SDL_FPoint at[4] = {{px0, py0}, {px1, py0}, {px1, py1}, {px0, py1}};
+    const SDL_FPoint tex_at[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    for (int k = 0; k < 4; ++k) {
+        rect[k] = v[0];
+        rect[k].position = at[k];
+        rect[k].tex_coord = tex_at[k];
+    }
+    draw_outline(renderer, tex, rect, 4);
+}
+
 } // namespace
 
 void draw_quad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&v)[4], Vec2 out,
@@ -90,7 +161,7 @@ void draw_quad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&
         area += a.x * b.y - b.x * a.y;
     }
     if (std::fabs(area) * side < safe_area_times_side) {
-        draw_outline(renderer, texture, part, n);
+        draw_outline_software(renderer, texture, part, n);
         return;
     }
     // Square pieces, each of two triangles half its area.
@@ -106,7 +177,7 @@ void draw_quad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&
         for (float tx = std::floor(x0 / tile) * tile; tx < x1; tx += tile) {
             SDL_Vertex piece[max_outline];
             int m = clip_to_rect(part, n, {tx, ty, tile, tile}, piece);
-            draw_outline(renderer, texture, piece, m);
+            draw_outline_software(renderer, texture, piece, m);
         }
 }
 
