@@ -169,8 +169,7 @@ async function check(row) {
 async function main() {
   const failures = [];
   const queue = rows.filter((row) => !only.length || only.some((part) => label(row).includes(part)));
-  // The cores this process may use (a run pinned with taskset has fewer than the machine).
-  const atOnce = Math.max(2, Math.min(5, Math.floor(os.availableParallelism() / 3)));
+  const atOnce = Math.max(2, Math.min(5, Math.floor(os.cpus().length / 3)));
   await Promise.all(Array.from({ length: atOnce }, async () => {
     for (let row = queue.shift(); row; row = queue.shift()) {
       try {
