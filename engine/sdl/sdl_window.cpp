@@ -69,6 +69,12 @@ PictureKey key_of(const DrawItem& item, Vec2 s, Vec2 out, float shrink) {
     return picture_key(*item.image, std::min(pixels, 2 * std::max(out.x, out.y)));
 }
 
+// Seconds since `start`, a reading of SDL's performance counter.
+double seconds_since(Uint64 start) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 std::size_t surface_bytes(const SDL_Surface* s) {
     return static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4;
 }
@@ -210,11 +216,7 @@ void SdlWindow::keep_to_budget() {
     for (auto& [key, t] : textures_)
         if (t.drawn == frame_) frame_bytes += t.bytes;
     while (texture_bytes_ > options_.picture_budget_bytes) {
-        auto oldest = textures_.end();
-        for (auto it = textures_.begin(); it != textures_.end(); ++it)
-            if (it->second.drawn != frame_ &&
-                (oldest == textures_.end() || it->second.drawn < oldest->second.drawn))
-                oldest = it;
+        auto oldest = least_recently_drawn(true);
         if (oldest == textures_.end()) break;
         drop(oldest);
     }
@@ -316,12 +318,8 @@ std::pair<std::size_t, std::size_t> SdlWindow::make_first_pictures() {
     };
     if (renderer_ && !presented_ && !context_->lost()) {
         pictures_->work_ahead(work_ahead_seconds);
-        Uint64 start = SDL_GetPerformanceCounter();
-        auto spent = [&] {
-            return static_cast<double>(SDL_GetPerformanceCounter() - start) /
-                   static_cast<double>(SDL_GetPerformanceFrequency());
-        };
-        for (bool stepped = false; !stepped || spent() < upload_seconds; stepped = true) {
+        const Uint64 start = SDL_GetPerformanceCounter();
+        for (bool stepped = false; !stepped || seconds_since(start) < upload_seconds; stepped = true) {
             auto next = std::find_if(first_.begin(), first_.end(), [&](const PictureKey& key) {
                 auto slot = textures_.find(key);
                 return slot != textures_.end() ? !slot->second.made : pictures_->ready(key);
@@ -373,8 +371,7 @@ void SdlWindow::draw(const std::vector<DrawItem>& items) {
     presented_ = true;
     stale_ = false;
     ++frames_shown_;
-    present_seconds_ = static_cast<double>(SDL_GetPerformanceCounter() - before) /
-                       static_cast<double>(SDL_GetPerformanceFrequency());
+    present_seconds_ = seconds_since(before);
 }
 
 void SdlWindow::between_frames() {
@@ -419,12 +416,8 @@ bool SdlWindow::waits_for_pictures() const {
 // Turns made pictures into textures within `seconds` (one step at least).
 void SdlWindow::upload(double seconds) {
     if (!renderer_) return;
-    Uint64 start = SDL_GetPerformanceCounter();
-    auto spent = [&] {
-        return static_cast<double>(SDL_GetPerformanceCounter() - start) /
-               static_cast<double>(SDL_GetPerformanceFrequency());
-    };
-    for (bool stepped = false; (!stepped || spent() < seconds) && upload_step();)
+    const Uint64 start = SDL_GetPerformanceCounter();
+    for (bool stepped = false; (!stepped || seconds_since(start) < seconds) && upload_step();)
         stepped = true;
 }
 
@@ -584,14 +577,21 @@ void SdlWindow::let_idle_go() {
     for (const auto& [key, t] : textures_)
         if (t.drawn != 0 && t.drawn != frame_) idle += t.bytes;
     while (idle > most_idle_bytes) {
-        auto oldest = textures_.end();
-        for (auto it = textures_.begin(); it != textures_.end(); ++it)
-            if (it->second.drawn != 0 && it->second.drawn != frame_ &&
-                (oldest == textures_.end() || it->second.drawn < oldest->second.drawn))
-                oldest = it;
+        auto oldest = least_recently_drawn(false);
         idle -= oldest->second.bytes;
         drop(oldest);
     }
+}
+
+// The texture drawn longest ago, not by this frame; `ahead_too`: those made ahead and never drawn
+// count too (as the oldest of all). end() when there is none.
+SdlWindow::TextureSlot SdlWindow::least_recently_drawn(bool ahead_too) {
+    auto oldest = textures_.end();
+    for (auto it = textures_.begin(); it != textures_.end(); ++it)
+        if (it->second.drawn != frame_ && (ahead_too || it->second.drawn != 0) &&
+            (oldest == textures_.end() || it->second.drawn < oldest->second.drawn))
+            oldest = it;
+    return oldest;
 }
 
 void SdlWindow::lose_textures(bool every) {

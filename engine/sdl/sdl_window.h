@@ -114,6 +114,7 @@ class SdlWindow {
     Vec2 output_pixels() const;
     void keep_to_budget();
     void let_idle_go();
+    TextureSlot least_recently_drawn(bool ahead_too);
     Vec2 pixel_scale() const;
     void window_pixels(int& w, int& h) const;
     void remake_window();
