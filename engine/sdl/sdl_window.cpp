@@ -26,6 +26,8 @@ constexpr int upload_slice_pixels = 128 * 1024;
 // Textures the last frame did not draw may take this much together; past it the least recently
 // drawn go (made again when they are drawn again).
 constexpr std::size_t most_idle_bytes = 4u << 20;
+// A screenshot reads the frame this many rows at a time.
+constexpr int screenshot_rows = 32;
 // The side of the window's icon in pixels: what docks and window lists show, drawn sharp.
 constexpr int window_icon_pixels = 64;
 
@@ -678,8 +680,15 @@ bool SdlWindow::screenshot(const std::string& file, std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
-                                   surface->pitch) == 0;
+    // A band of rows at a time, straight into the picture: read whole, the renderer would first
+    // copy the frame into a buffer of its own as large as the picture.
+    bool ok = true;
+    for (int y = 0; ok && y < h; y += screenshot_rows) {
+        SDL_Rect band{0, y, w, std::min(screenshot_rows, h - y)};
+        ok = SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32,
+                                  static_cast<Uint8*>(surface->pixels) + y * surface->pitch,
+                                  surface->pitch) == 0;
+    }
     if (!ok)
         error = SDL_GetError();
     else if (SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb"); !out) {

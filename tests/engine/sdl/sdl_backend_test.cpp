@@ -179,6 +179,23 @@ TEST_F(SdlBackendTest, FramesAreDrawnAndWrittenAsPng) {
     char magic[4] = {};
     png.read(magic, 4);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    // The frame is read a band of rows at a time: each lands where it was drawn.
+    SDL_Surface* shot = IMG_Load(file.string().c_str());
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+    ASSERT_NE(rgba, nullptr) << SDL_GetError();
+    EXPECT_EQ(rgba->w, 800);
+    EXPECT_EQ(rgba->h, 600);
+    auto pink_at = [&](int y) { // the square's fill (#ff88bb), not the background (#fdecf2)
+        const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + 200 * 4;
+        return p[0] == 0xff && p[1] == 0x88 && p[2] == 0xbb;
+    };
+    for (int y : {0, 95, 310, 599})
+        EXPECT_FALSE(pink_at(y)) << "row " << y;
+    for (int y : {120, 200, 280})
+        EXPECT_TRUE(pink_at(y)) << "row " << y;
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(shot);
     std::filesystem::remove(file);
     EXPECT_FALSE(backend->screenshot("/nonexistent/dir/x.png", error));
     EXPECT_FALSE(error.empty());
