@@ -42,8 +42,10 @@ struct SdlOptions {
     // each time, such as a headless script). Otherwise a picture not made yet is drawn from the
     // frame after it comes, and the frame that asked for it waits for nothing.
     bool wait_for_pictures = false;
-    // What pictures asked for ahead of need may take together before they are drawn.
-    std::size_t ahead_budget_bytes = std::size_t{8} << 20;
+    // What the textures no frame shows may take together: pictures made ahead of need and not yet
+    // drawn, and those drawn before but not by the last frame. Pictures are made ahead while they
+    // fit; past it the least recently drawn go. Made again, a picture is drawn a few frames late.
+    std::size_t off_screen_budget_bytes = std::size_t{4} << 20;
     // Whether the frame is kept as a picture, drawn again only where it changes and copied to the
     // window from there (composed_frame.h); false: every frame drawn whole, as headless runs and
     // renderers that cannot draw into a texture do.

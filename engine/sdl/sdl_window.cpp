@@ -23,9 +23,6 @@ constexpr double work_ahead_seconds = 0.006;
 constexpr double upload_seconds = 0.004;
 // Rows of a picture go into its texture a slice at a time of about this many pixels.
 constexpr int upload_slice_pixels = 128 * 1024;
-// Textures the last frame did not draw may take this much together; past it the least recently
-// drawn go (made again when they are drawn again).
-constexpr std::size_t most_idle_bytes = 4u << 20;
 // A screenshot reads the frame this many rows at a time.
 constexpr int screenshot_rows = 32;
 // The side of the window's icon in pixels: what docks and window lists show, drawn sharp.
@@ -255,9 +252,10 @@ void SdlWindow::remake_window() {
 }
 
 // Pictures asked for soon go to the maker at once. Those asked for later wait here, in order, and
-// go to it while what is made ahead and not yet drawn fits SdlOptions::ahead_budget_bytes (where
-// the maker holds them itself: the browser's decoder keeps them outside the program). The other
-// scenes' openings come first and fit; the rest is made when drawn, a few frames later.
+// go to it while they fit beside the textures off screen, within
+// SdlOptions::off_screen_budget_bytes (unless the maker holds them itself: the browser's decoder
+// keeps them outside the program). The other scenes' openings come first; what does not fit is
+// made when drawn, a few frames later.
 void SdlWindow::prefetch(const std::vector<DrawItem>& items, bool soon) {
     Vec2 s = pixel_scale(), out = output_pixels();
     for (const DrawItem& item : items) {
@@ -342,15 +340,13 @@ std::pair<std::size_t, std::size_t> SdlWindow::make_first_pictures() {
     return {done, first_.size()};
 }
 
-// Hands pictures asked for later to the maker while those made ahead of need fit.
+// Hands pictures asked for later to the maker while they fit beside the textures off screen.
 void SdlWindow::ask_ahead() {
-    std::size_t held = 0;
-    for (const auto& [key, t] : textures_)
-        if (t.drawn == 0) held += t.bytes;
+    std::size_t held = off_screen_bytes();
     for (const Ahead& a : ahead_)
         if (a.asked) held += a.bytes;
     for (Ahead& a : ahead_)
-        if (!a.asked && held + a.bytes <= options_.ahead_budget_bytes) {
+        if (!a.asked && held + a.bytes <= options_.off_screen_budget_bytes) {
             pictures_->request(a.key, true);
             a.asked = true;
             held += a.bytes;
@@ -572,17 +568,24 @@ void SdlWindow::make_textures(const std::vector<DrawItem>& items, Vec2 s) {
     let_idle_go();
 }
 
-// Textures the last frame did not draw past most_idle_bytes go, the least recently drawn first
-// (not those made ahead and not yet drawn: their own budget bounds them).
+// Past SdlOptions::off_screen_budget_bytes, textures drawn before but not by this frame go, the
+// least recently drawn first (made again when they are drawn again). Those made ahead and not yet
+// drawn stay: they were asked for within the budget.
 void SdlWindow::let_idle_go() {
-    std::size_t idle = 0;
-    for (const auto& [key, t] : textures_)
-        if (t.drawn != 0 && t.drawn != frame_) idle += t.bytes;
-    while (idle > most_idle_bytes) {
+    std::size_t held = off_screen_bytes();
+    while (held > options_.off_screen_budget_bytes) {
         auto oldest = least_recently_drawn(false);
-        idle -= oldest->second.bytes;
+        if (oldest == textures_.end()) break;
+        held -= oldest->second.bytes;
         drop(oldest);
     }
+}
+
+std::size_t SdlWindow::off_screen_bytes() const {
+    std::size_t held = 0;
+    for (const auto& [key, t] : textures_)
+        if (t.drawn != frame_) held += t.bytes;
+    return held;
 }
 
 // The texture drawn longest ago, not by this frame; `ahead_too`: those made ahead and never drawn

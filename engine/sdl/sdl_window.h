@@ -108,12 +108,15 @@ class SdlWindow {
     struct Ahead {
         PictureKey key;
         std::size_t bytes = 0;
-        bool asked = false; // handed to the maker (within SdlOptions::ahead_budget_bytes)
+        bool asked = false; // handed to the maker (within SdlOptions::off_screen_budget_bytes)
     };
 
     Vec2 output_pixels() const;
     void keep_to_budget();
     void let_idle_go();
+    // Bytes of the textures the last frame did not draw: made ahead and not drawn yet, or drawn
+    // before.
+    std::size_t off_screen_bytes() const;
     TextureSlot least_recently_drawn(bool ahead_too);
     Vec2 pixel_scale() const;
     void window_pixels(int& w, int& h) const;

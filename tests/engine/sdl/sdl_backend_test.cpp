@@ -391,11 +391,11 @@ TEST(SdlBackendPictures, APictureNotMadeYetHoldsNoFrameAndShowsOnceMade) {
     std::filesystem::remove(shot);
 }
 
-// Pictures asked for ahead of need are made only while those made and not yet drawn fit their
-// budget; drawing them makes room for the next.
+// Pictures asked for ahead of need are made only while those made and not yet drawn fit the
+// budget of textures off screen; drawing them makes room for the next.
 TEST(SdlBackendPictures, MakingAheadStaysWithinItsBudget) {
     engine::SdlOptions o = test_options();
-    o.ahead_budget_bytes = 3u << 20; // three pictures of 500 pixels a side
+    o.off_screen_budget_bytes = 3u << 20; // three pictures of 500 pixels a side
     engine::SdlBackend backend(o);
     const std::string square = "art/square.svg";
     backend.draw({square_item(square, {0, 0}, 32)});
@@ -414,12 +414,54 @@ TEST(SdlBackendPictures, MakingAheadStaysWithinItsBudget) {
     settle();
     std::size_t made = backend.textures_kept() - 1;
     EXPECT_GE(made, 1u);
-    EXPECT_LE(backend.picture_bytes(), o.ahead_budget_bytes + 32 * 32 * 4);
+    EXPECT_LE(backend.picture_bytes(), o.off_screen_budget_bytes + 32 * 32 * 4);
     EXPECT_LT(made, ahead.size()) << "every picture asked for was made ahead";
     std::vector<engine::DrawItem> frame(ahead.begin(), ahead.begin() + static_cast<std::ptrdiff_t>(made));
     backend.draw(frame);
     settle();
     EXPECT_GT(backend.textures_kept(), made + 1) << "drawing them made no room for the next";
+}
+
+// Textures no frame shows share one budget, made ahead or drawn before: those drawn before leave
+// less room to make pictures ahead, and past it the least recently drawn go, not those made ahead.
+TEST(SdlBackendPictures, TexturesOffScreenShareOneBudget) {
+    engine::SdlOptions o = test_options();
+    o.wait_for_pictures = true;
+    o.off_screen_budget_bytes = 7u << 19; // 3.5 MB
+    engine::SdlBackend backend(o);
+    const std::string square = "art/square.svg";
+    const engine::DrawItem small = square_item(square, {0, 0}, 32);
+    // Made 480, 512, 544, 576 and 608 pixels a side: 0.88, 1, 1.13, 1.27 and 1.41 MB.
+    auto big = [&](float side) { return square_item(square, {0, 0}, side); };
+    auto settle = [&] {
+        std::vector<engine::InputEvent> events;
+        bool quit = false;
+        for (int polls = 0; (polls < 2 || backend.busy()) && polls < 10000; ++polls) {
+            backend.poll(events, quit);
+            SDL_Delay(1);
+        }
+    };
+    const std::size_t small_bytes = 32 * 32 * 4;
+    backend.draw({small});
+    settle();
+    backend.draw({small, big(480), big(500)});
+    backend.draw({small});
+    settle();
+    EXPECT_EQ(backend.textures_kept(), 3u) << "pictures drawn before went while they fit";
+
+    backend.prefetch({big(530), big(570), big(600)}, false);
+    settle();
+    EXPECT_EQ(backend.textures_kept(), 4u) << "beside 1.88 MB drawn before, only 1.13 MB fits ahead";
+    EXPECT_LE(backend.picture_bytes(), o.off_screen_budget_bytes + small_bytes);
+
+    backend.draw({small, big(570)});
+    backend.draw({small});
+    settle();
+    EXPECT_EQ(backend.textures_kept(), 4u) << "one of the two drawn longest ago goes, and only it";
+    EXPECT_LE(backend.picture_bytes(), o.off_screen_budget_bytes + small_bytes);
+    const std::size_t rest = backend.picture_bytes() - small_bytes - (544u * 544 + 576u * 576) * 4;
+    EXPECT_TRUE(rest == 480u * 480 * 4 || rest == 512u * 512 * 4)
+        << "the picture made ahead or the one drawn last went: " << rest << " bytes left of the others";
 }
 
 // In a window the device is tried between frames, a driver at a time: sounds started before then
