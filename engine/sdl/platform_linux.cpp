@@ -44,9 +44,11 @@ void quiet_sound_driver(const std::string& driver) {
 }
 
 // SDL's X11 driver makes GLX contexts unless told otherwise; a variable already set wins. (Wayland's
-// contexts are EGL's anyway.)
+// contexts are EGL's anyway.) Only where the EGL library is installed (nothing else needs it): left
+// open for SDL, which would load it next.
 void prefer_contexts_that_keep_frames() {
-    SDL_SetHintWithPriority("SDL_VIDEO_X11_FORCE_EGL", "1", SDL_HINT_DEFAULT);
+    if (dlopen("libEGL.so.1", RTLD_LAZY))
+        SDL_SetHintWithPriority("SDL_VIDEO_X11_FORCE_EGL", "1", SDL_HINT_DEFAULT);
 }
 
 // Through the EGL library SDL loaded, if it did: nothing is loaded for a GLX or software renderer.
