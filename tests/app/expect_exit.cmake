@@ -1,5 +1,6 @@
 # Runs PROGRAM with ARGS (a ;-list) and checks its exit status, that stderr holds SAYS and, when
-# SHOWS is given, that stdout holds it; when HIDES is given, that stdout does not. A sanitizer report ends the run with 86 (appended to the
+# SHOWS is given, that stdout holds it; when HIDES is given, that stdout does not; when UNSAID is
+# given, that stderr does not hold it. A sanitizer report ends the run with 86 (appended to the
 # environment's options, so it wins), never with a status a row expects.
 set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:exitcode=86")
 set(ENV{UBSAN_OPTIONS} "$ENV{UBSAN_OPTIONS}:exitcode=86")
@@ -24,5 +25,11 @@ if(DEFINED HIDES)
   string(FIND "${out}" "${HIDES}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "expected stdout not to hold: ${HIDES}\nstdout:\n${out}")
+  endif()
+endif()
+if(DEFINED UNSAID)
+  string(FIND "${err}" "${UNSAID}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "expected stderr not to hold: ${UNSAID}\nstderr:\n${err}")
   endif()
 endif()
