@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "engine/leak_checker.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         // player waiting ~10 ms longer for nothing.
         std::cout.flush();
         std::cerr.flush();
+        std::fflush(nullptr);
         std::_Exit(status);
     }
     return status;
