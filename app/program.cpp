@@ -9,9 +9,9 @@
 #include "game/platform/registration.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <future>
-#include <cstdio>
 #include <iostream>
 #include <tuple>
 #include <utility>
@@ -282,7 +282,8 @@ void Program::open_renderer_checking(std::vector<ListedScene> others) {
     // The worker has the world, its assets and its registry to itself until get(): this thread
     // only starts the graphics driver meanwhile. The window's size is read here, where SDL lives.
     auto built = std::async(std::launch::async, [&world, assets = assets_, others = std::move(others),
-                                                 screen = backend_->screen_size(), insets = backend_->insets()] {
+                                                 screen = backend_->screen_size(),
+                                                 insets = backend_->insets()] {
         std::vector<engine::World::SceneEntry> scenes;
         for (const ListedScene& s : others)
             scenes.push_back(world.build_scene(s.name, read_listed_scene(assets, s), s.file, screen, insets));

@@ -33,8 +33,8 @@ void World::add_scene(const std::string& name, Json data, const std::string& fil
     add_scene(build_scene(name, std::move(data), file, backend_.screen_size(), backend_.insets()));
 }
 
-World::SceneEntry World::build_scene(const std::string& name, Json data, const std::string& file,
-                                     Vec2 screen, ScreenInsets insets) {
+World::SceneEntry World::build_scene(const std::string& name, Json data, const std::string& file, Vec2 screen,
+                                     ScreenInsets insets) {
     // Built once to find every problem of the data now.
     auto built = SceneLoader::load(*this, name, data, file);
     std::vector<DrawItem> opening = draw_list_of(*built, true, false, screen, insets);

@@ -140,7 +140,8 @@ Mix_Chunk* SdlSound::chunk(const std::string& path) {
     std::string file = file_of(path);
     Mix_Chunk* c = nullptr;
     std::string why = sound_problem(file);
-    if (SDL_RWops* rw = why.empty() ? SDL_RWFromFile(file.c_str(), "rb") : nullptr) c = mix_->LoadWAV_RW(rw, 1);
+    if (SDL_RWops* rw = why.empty() ? SDL_RWFromFile(file.c_str(), "rb") : nullptr)
+        c = mix_->LoadWAV_RW(rw, 1);
     if (!c)
         log_.say("sound " + quoted_name(path) +
                  " could not be loaded: " + (why.empty() ? Mix_GetError() : why));
