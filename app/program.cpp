@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <future>
 #include <iostream>
 #include <tuple>
 #include <utility>
@@ -255,28 +257,48 @@ bool Program::load_first_scene(std::string& error) {
                     "; known: " + known;
             return false;
         }
-        if (options_.spread_start) {
-            // The first scene now, the others a frame each once it is on screen.
-            add_listed_scene(world, assets_, *std::find_if(listed.begin(), listed.end(), named));
-            std::erase_if(listed, named);
-            later_ = std::move(listed);
-        } else {
-            for (const ListedScene& s : listed)
-                add_listed_scene(world, assets_, s);
-        }
+        // The first scene now; a spread start builds the others a frame each once it is on screen.
+        add_listed_scene(world, assets_, *std::find_if(listed.begin(), listed.end(), named));
+        std::erase_if(listed, named);
         world.load_scene(first);
         // The first scene's pictures are made on the workers while the graphics driver starts.
         world.prefetch_scene(first, true);
-        if (!options_.spread_start) {
-            backend_->open_renderer();
-            step_ = StartStep::done;
-            start_progress_ = 1;
+        if (options_.spread_start) {
+            later_ = std::move(listed);
+            return true;
         }
+        open_renderer_checking(std::move(listed));
+        step_ = StartStep::done;
+        start_progress_ = 1;
     } catch (const std::runtime_error& e) { // bad data, or no renderer
         error = e.what();
         return false;
     }
     return true;
+}
+
+void Program::open_renderer_checking(std::vector<ListedScene> others) {
+    engine::World& world = *world_;
+    // The worker has the world, its assets and its registry to itself until get(): this thread
+    // only starts the graphics driver meanwhile. The window's size is read here, where SDL lives.
+    auto built = std::async(std::launch::async, [&world, assets = assets_, others = std::move(others),
+                                                 screen = backend_->screen_size(),
+                                                 insets = backend_->insets()] {
+        std::vector<engine::World::SceneEntry> scenes;
+        for (const ListedScene& s : others)
+            scenes.push_back(world.build_scene(s.name, read_listed_scene(assets, s), s.file, screen, insets));
+        return scenes;
+    });
+    std::exception_ptr no_renderer;
+    try {
+        backend_->open_renderer();
+    } catch (const std::runtime_error&) {
+        no_renderer = std::current_exception();
+    }
+    // Bad data is said before a missing renderer, as when the scenes were built first.
+    for (engine::World::SceneEntry& s : built.get())
+        world.add_scene(std::move(s));
+    if (no_renderer) std::rethrow_exception(no_renderer);
 }
 
 Program::Program(const Options& options) : options_(options) {}

@@ -85,6 +85,9 @@ class Program {
     bool open_backend(std::string& error);       // SDL: window, sound, input
     void make_world();                           // registry, assets, world, its listeners, the timer
     bool load_first_scene(std::string& error);   // every scene built and checked, the first loaded
+    // Opens the renderer while `others` (the build's scenes but the first) are built and checked
+    // on a worker, and adds them once both are done; throws what either threw, bad data first.
+    void open_renderer_checking(std::vector<ListedScene> others);
     // The rest of a spread start, a step a frame; false once a step failed (see failure()).
     bool start_step();
     // After each frame of the world: between_frames(), then the spread start's next step.

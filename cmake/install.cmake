@@ -131,8 +131,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};dollroom;dollroom;/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # dollroom_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The dependencies come from the libraries the program links (dpkg-shlibdeps, from dpkg-dev).
+# The dependencies come from the libraries the program links (dpkg-shlibdeps, from dpkg-dev), and
+# SDL_mixer, which the program opens when it first tries the sound device (engine/sdl/mixer.h).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0 (>= 2.6.0)")
 # The source archive: the files git knows, or, outside a git checkout, all but what .gitignore
 # names (packaging/cpack_options.cmake works that out when the archive is made).
 set(CPACK_SOURCE_GENERATOR TXZ)

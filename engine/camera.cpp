@@ -27,9 +27,7 @@ struct SafePart {
     Vec2 centre, half;
 };
 
-SafePart safe_part(const Backend& backend) {
-    Vec2 screen = backend.screen_size();
-    ScreenInsets in = backend.insets();
+SafePart safe_part(Vec2 screen, ScreenInsets in) {
     auto side = [](float inset, float room) { return std::clamp(inset, 0.0f, std::max(room, 0.0f)); };
     float left = side(in.left, screen.x - 1), right = side(in.right, screen.x - 1 - left);
     float top = side(in.top, screen.y - 1), bottom = side(in.bottom, screen.y - 1 - top);
@@ -37,23 +35,31 @@ SafePart safe_part(const Backend& backend) {
     return {{left + half.x, top + half.y}, half};
 }
 
+SafePart safe_part(const Backend& backend) {
+    return safe_part(backend.screen_size(), backend.insets());
+}
+
 // Window pixel to view coordinates, y up: [-1, 1] across the safe part, beyond it outside.
 Vec2 to_view(Vec2 pixel, const SafePart& safe) {
     return {(pixel.x - safe.centre.x) / safe.half.x, (safe.centre.y - pixel.y) / safe.half.y};
 }
 
-} // namespace
-
-Vec2 Camera::half_extent() const {
-    SafePart safe = safe_part(world().backend());
+// The camera's half_extent() inside `safe`.
+Vec2 half_extent_in(const Camera& camera, const SafePart& safe) {
     float aspect = safe.half.x / safe.half.y;
-    float half_h = orthographic ? size : std::tan(field_of_view * 0.5f * deg_to_rad);
+    float half_h = camera.orthographic ? camera.size : std::tan(camera.field_of_view * 0.5f * deg_to_rad);
     float half_w = half_h * aspect;
-    if (orthographic && half_w < min_half_width) {
-        half_w = min_half_width;
+    if (camera.orthographic && half_w < camera.min_half_width) {
+        half_w = camera.min_half_width;
         half_h = half_w / aspect;
     }
     return {half_w, half_h};
+}
+
+} // namespace
+
+Vec2 Camera::half_extent() const {
+    return half_extent_in(*this, safe_part(world().backend()));
 }
 
 Ray Camera::screen_ray(Vec2 pixel) const {
@@ -77,8 +83,12 @@ Vec2 Camera::world_to_screen(Vec3 p) const {
 }
 
 Camera::ScreenMap Camera::screen_map() const {
-    SafePart safe = safe_part(world().backend());
-    return {object().world_position(), half_extent(), safe.centre, safe.half, orthographic};
+    return screen_map(world().backend().screen_size(), world().backend().insets());
+}
+
+Camera::ScreenMap Camera::screen_map(Vec2 screen, ScreenInsets insets) const {
+    SafePart safe = safe_part(screen, insets);
+    return {object().world_position(), half_extent_in(*this, safe), safe.centre, safe.half, orthographic};
 }
 
 Vec2 Camera::ScreenMap::operator()(Vec3 p) const {

@@ -10,6 +10,7 @@
 // around it, at the same scale: what the scene keeps inside its safe area stays touchable.
 #pragma once
 
+#include "engine/backend.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/registry.h"
@@ -50,6 +51,9 @@ class Camera : public Component {
         Vec2 operator()(Vec3 world) const;
     };
     ScreenMap screen_map() const;
+    // The same for a window of `screen` pixels with `insets`, as given rather than asked of the
+    // backend (a scene built away from the thread that owns the window).
+    ScreenMap screen_map(Vec2 screen, ScreenInsets insets) const;
 };
 
 class BoxCollider : public Component {

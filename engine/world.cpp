@@ -30,9 +30,19 @@ World::~World() {
 }
 
 void World::add_scene(const std::string& name, Json data, const std::string& file) {
-    // Build it once to find every problem of the data now.
+    add_scene(build_scene(name, std::move(data), file, backend_.screen_size(), backend_.insets()));
+}
+
+World::SceneEntry World::build_scene(const std::string& name, Json data, const std::string& file, Vec2 screen,
+                                     ScreenInsets insets) {
+    // Built once to find every problem of the data now.
     auto built = SceneLoader::load(*this, name, data, file);
-    build_.push_back({name, std::move(data), file, draw_list_of(*built, true), backend_.screen_size()});
+    std::vector<DrawItem> opening = draw_list_of(*built, true, false, screen, insets);
+    return {name, std::move(data), file, std::move(opening), screen};
+}
+
+void World::add_scene(SceneEntry scene) {
+    build_.push_back(std::move(scene));
 }
 
 void World::prefetch_scene(std::string_view name, bool soon) {
@@ -219,7 +229,7 @@ Object* World::target_at(Vec2 position, const Camera& camera) const {
     const Ray ray = camera.screen_ray(position);
     // Each object's own picture (its first sprite) as it is drawn now.
     std::unordered_map<const Sprite*, const Picture*> drawn;
-    const std::vector<Picture> pictures = pictures_of(*scene_, camera, false, false);
+    const std::vector<Picture> pictures = pictures_of(*scene_, camera.screen_map(), false, false);
     for (const Picture& p : pictures)
         drawn.emplace(p.sprite, &p);
     // Every collider under the pointer, with where its picture stands and whether it is drawn
@@ -253,7 +263,7 @@ std::optional<Vec2> World::drawn_on_top(const Object& object) const {
     Camera* cam = main_camera();
     auto* sprite = object.get<Sprite>();
     if (!cam || !scene_ || !sprite) return std::nullopt;
-    const std::vector<Picture> pictures = pictures_of(*scene_, *cam, false, false);
+    const std::vector<Picture> pictures = pictures_of(*scene_, cam->screen_map(), false, false);
     auto own =
         std::find_if(pictures.begin(), pictures.end(), [&](const Picture& p) { return p.sprite == sprite; });
     if (own == pictures.end() || !own->item.image) return std::nullopt;
@@ -631,20 +641,24 @@ std::vector<DrawItem> World::draw_list() const {
 }
 
 std::vector<DrawItem> World::draw_list_of(const Scene& scene, bool as_built, bool hidden_too) const {
+    return draw_list_of(scene, as_built, hidden_too, backend_.screen_size(), backend_.insets());
+}
+
+std::vector<DrawItem> World::draw_list_of(const Scene& scene, bool as_built, bool hidden_too, Vec2 screen,
+                                          ScreenInsets insets) const {
     std::vector<DrawItem> items;
     Camera* cam = first_camera(scene, &Camera::main, as_built);
     if (!cam) return items;
-    std::vector<Picture> pictures = pictures_of(scene, *cam, as_built, hidden_too);
+    std::vector<Picture> pictures = pictures_of(scene, cam->screen_map(screen, insets), as_built, hidden_too);
     items.reserve(pictures.size());
     for (const Picture& p : pictures)
         items.push_back(p.item);
     return items;
 }
 
-std::vector<World::Picture> World::pictures_of(const Scene& scene, const Camera& cam, bool as_built,
-                                               bool hidden_too) const {
+std::vector<World::Picture> World::pictures_of(const Scene& scene, const Camera::ScreenMap& to_screen,
+                                               bool as_built, bool hidden_too) const {
     std::vector<Picture> found;
-    const Camera::ScreenMap to_screen = cam.screen_map();
     // Types compared by their registration, which is cheaper than a cast per component.
     const ComponentInfoBase* sprite_type = registry_.find(typeid(Sprite));
     const ComponentInfoBase* canvas_type = registry_.find(typeid(Canvas));

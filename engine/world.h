@@ -73,6 +73,21 @@ class World {
     // in messages. Throws DataError when the data does not load (every scene is tried once here,
     // so a bad scene fails at start-up, not when the player reaches it).
     void add_scene(const std::string& name, Json data, const std::string& file);
+    // A scene of the build as add_scene() keeps it: its data, built once, and its opening frame
+    // as built for a window of `opening_screen` pixels.
+    struct SceneEntry {
+        std::string name;
+        Json data;
+        std::string file;
+        std::vector<DrawItem> opening; // its first frame as built, for prefetch_scene
+        Vec2 opening_screen;           // the screen size `opening` was mapped to
+    };
+    // add_scene() in two steps. The first builds the scene for a window of `screen` pixels with
+    // `insets` (throws DataError) and reads nothing of the backend, so another thread may run it
+    // while this world, its assets and its registry are left to it; the second adds it.
+    SceneEntry build_scene(const std::string& name, Json data, const std::string& file, Vec2 screen,
+                           ScreenInsets insets);
+    void add_scene(SceneEntry scene);
     bool has_scene(std::string_view name) const;
     const std::string& first_scene() const;
     // The build's scene names, in build order.
@@ -157,6 +172,9 @@ class World {
     // What a scene would draw; `as_built` takes each object's own active flag for a scene not
     // (yet) live; `hidden_too` adds what is inactive or switched off (pictures to make ahead).
     std::vector<DrawItem> draw_list_of(const Scene& scene, bool as_built, bool hidden_too = false) const;
+    // The same through the main camera's view of a window of `screen` pixels with `insets`.
+    std::vector<DrawItem> draw_list_of(const Scene& scene, bool as_built, bool hidden_too, Vec2 screen,
+                                       ScreenInsets insets) const;
     Json dump() const;
     // Whether frames are drawn (on unless switched off, e.g. to measure the rest of a frame).
     void set_drawing(bool on) { drawing_ = on; }
@@ -201,8 +219,8 @@ class World {
         const Sprite* sprite = nullptr;
         DrawKey key;
     };
-    // What a scene draws through `camera`, in drawing order (see draw_list_of).
-    std::vector<Picture> pictures_of(const Scene& scene, const Camera& camera, bool as_built,
+    // What a scene draws through a camera's `view`, in drawing order (see draw_list_of).
+    std::vector<Picture> pictures_of(const Scene& scene, const Camera::ScreenMap& view, bool as_built,
                                      bool hidden_too) const;
     Object* pointer_target(Vec2 position) const;
     // The nearest of the object's enabled box colliders that the ray meets within max_distance.
@@ -221,13 +239,6 @@ class World {
     Scheduler scheduler_;
     std::unique_ptr<Tweens> tweens_;
 
-    struct SceneEntry {
-        std::string name;
-        Json data;
-        std::string file;
-        std::vector<DrawItem> opening; // its first frame as built, for prefetch_scene
-        Vec2 opening_screen;           // the screen size `opening` was mapped to
-    };
     std::vector<SceneEntry> build_;
     std::unique_ptr<Scene> scene_;
     std::optional<std::string> requested_;

@@ -1,11 +1,11 @@
 // The frame kept, so that a frame costs what changed in it: each frame is drawn only inside the box
 // where it differs from the last one (engine/changed_area.h), the renderer's clip rectangle keeping
 // everything else as it was. Where the window itself keeps what was drawn into it (the browser's
-// canvas, context_watch.h) that is drawn straight into the window; elsewhere into a picture of its
-// own, which is then copied to the window in one opaque copy (after a present, what the window
-// shows is not promised). With the room's lamp swinging, the room, its wall, its rugs and
-// everything standing there are drawn once, and each frame after draws only the few pictures round
-// the lamp (and the copy).
+// canvas, an EGL surface that promised to: context_watch.h) that is drawn straight into the window;
+// elsewhere into a picture of its own, which is then copied to the window in one opaque copy
+// (after a present, what the window shows is not promised). With the room's lamp swinging, the
+// room, its wall, its rugs and everything standing there are drawn once, and each frame after
+// draws only the few pictures round the lamp (and the copy, where there is one).
 //
 // Every pixel in the box is drawn by the same calls as a frame drawn whole (the same geometry, only
 // clipped), over the same opaque background, so the picture is the same to the last bit; the

@@ -1,7 +1,7 @@
 // The window's graphics context as the platform has it, chosen by CMake as one file:
 // context_watch_webgl.cpp in the browser, whose WebGL context can be lost (iOS takes it from pages
 // in the background) and is made to keep its frame, and context_watch_none.cpp where a context
-// stays and what it shows after a present is not promised.
+// stays, and keeps its frame after a present only where its driver promises it (EGL's, asked).
 #pragma once
 
 #include <memory>
@@ -12,7 +12,7 @@ class ContextWatch {
   public:
     virtual ~ContextWatch() = default;
     // Starts watching the window's context; again after every new renderer, which may drop the
-    // listeners of the old one.
+    // listeners of the old one and has a surface of its own.
     virtual void watch() = 0;
     // The context is gone: nothing can be drawn until it is back.
     virtual bool lost() const = 0;

@@ -1,5 +1,8 @@
-// A context that is never lost (context_watch.h): every platform but the browser.
+// A context that is never lost (context_watch.h): every platform but the browser. It keeps its
+// frame after a present where the driver promises that when asked (platform.h).
 #include "engine/sdl/context_watch.h"
+
+#include "engine/sdl/platform.h"
 
 namespace engine {
 
@@ -7,11 +10,15 @@ namespace {
 
 class NoContextWatch final : public ContextWatch {
   public:
-    void watch() override {}
+    // A new renderer has a new surface, asked again.
+    void watch() override { keeps_ = keep_frames_after_present(); }
     bool lost() const override { return false; }
     bool back() const override { return false; }
     void remade() override {}
-    bool keeps_frame() const override { return false; }
+    bool keeps_frame() const override { return keeps_; }
+
+  private:
+    bool keeps_ = false;
 };
 
 } // namespace

@@ -17,13 +17,7 @@
 #include <fstream>
 #include <sstream>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define DOLLROOM_LEAK_CHECKER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DOLLROOM_LEAK_CHECKER 1
-#endif
-#endif
+#include "engine/leak_checker.h"
 
 #ifdef DOLLROOM_LEAK_CHECKER
 #include <sanitizer/lsan_interface.h>

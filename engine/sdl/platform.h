@@ -17,4 +17,13 @@ bool sound_driver_worth_trying(const std::string& driver);
 // matters when no device opens is ours.
 void quiet_sound_driver(const std::string& driver);
 
+// Asks the graphics driver, before the first window, for contexts whose presents can be asked to
+// keep what was drawn (on X11, EGL's: GLX promises nothing of the kind).
+void prefer_contexts_that_keep_frames();
+
+// Asks the current context's window surface to keep what was drawn into it after each present;
+// true when the driver promises it, so that a frame need draw only what changed, straight into the
+// window. Called after a renderer is made; false wherever the context is not EGL's.
+bool keep_frames_after_present();
+
 } // namespace engine

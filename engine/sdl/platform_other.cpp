@@ -13,4 +13,10 @@ bool sound_driver_worth_trying(const std::string& driver) {
 
 void quiet_sound_driver(const std::string&) {}
 
+void prefer_contexts_that_keep_frames() {}
+
+bool keep_frames_after_present() {
+    return false;
+}
+
 } // namespace engine

@@ -126,6 +126,10 @@ std::size_t SdlBackend::textures_kept() const {
     return impl_->window.textures_kept();
 }
 
+bool SdlBackend::window_keeps_frame() const {
+    return impl_->window.window_keeps_frame();
+}
+
 void SdlBackend::open_renderer() {
     impl_->window.make_renderer();
 }

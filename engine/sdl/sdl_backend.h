@@ -82,6 +82,9 @@ class SdlBackend : public Backend, public AudioOut {
     void scene_changed() override;
     // Textures held now (a picture at one size each).
     std::size_t textures_kept() const;
+    // Whether what is drawn into the window stays there after a present, so that a frame draws
+    // only what changed straight into it (else into a kept picture that is then copied).
+    bool window_keeps_frame() const;
 
     void poll(std::vector<InputEvent>& events, bool& quit) override;
     Vec2 screen_size() const override;

@@ -29,15 +29,15 @@ bool set(const char* variable) {
 
 SdlSound::~SdlSound() {
     if (open_) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mix_->HaltChannel(-1);
+        mix_->HaltMusic();
         for (auto& [path, c] : chunks_)
-            if (c) Mix_FreeChunk(c);
+            if (c) mix_->FreeChunk(c);
         for (auto& [path, m] : streams_)
-            if (m) Mix_FreeMusic(m);
-        Mix_CloseAudio();
+            if (m) mix_->FreeMusic(m);
+        mix_->CloseAudio();
     }
-    Mix_Quit();
+    if (mix_) mix_->Quit();
 }
 
 // The driver asked for (options, dummy when headless, SDL_AUDIODRIVER), else each of the
@@ -45,6 +45,12 @@ SdlSound::~SdlSound() {
 // (sounds are still reported to the world's sinks, which never see the device).
 void SdlSound::plan_drivers() {
     planned_ = true;
+    std::string why;
+    mix_ = load_mixer(why);
+    if (!mix_) {
+        log_.say("sound: SDL_mixer could not be loaded: " + why);
+        return; // no driver to try
+    }
     if (!options_.audio_driver.empty())
         drivers_.push_back(options_.audio_driver);
     else if (options_.headless)
@@ -56,7 +62,7 @@ void SdlSound::plan_drivers() {
             if (std::string d = SDL_GetAudioDriver(i); sound_driver_worth_trying(d)) drivers_.push_back(d);
     for (const std::string& driver : drivers_)
         quiet_sound_driver(driver);
-    Mix_Init(MIX_INIT_OGG);
+    mix_->Init(MIX_INIT_OGG);
 }
 
 void SdlSound::try_next_driver() {
@@ -67,7 +73,7 @@ void SdlSound::try_next_driver() {
         // Each try names its driver over any earlier one.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, driver == "dummy" ? dummy_chunk : 1024) == 0) {
+            if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, driver == "dummy" ? dummy_chunk : 1024) == 0) {
                 opened();
                 return;
             }
@@ -82,13 +88,13 @@ void SdlSound::try_next_driver() {
 
 void SdlSound::opened() {
     tried_ = open_ = true;
-    channel_voice_.assign(static_cast<std::size_t>(Mix_AllocateChannels(first_channels)), 0);
+    channel_voice_.assign(static_cast<std::size_t>(mix_->AllocateChannels(first_channels)), 0);
     for (const Waiting& w : std::exchange(waiting_, {})) {
         int ch = play(w.path, w.loop, w.volume, w.voice) > 0 ? channel_of(w.voice) : -1;
         bool stream = w.voice == stream_voice_;
         if (w.paused || w.held) {
-            if (stream) Mix_PauseMusic();
-            if (ch >= 0) Mix_Pause(ch);
+            if (stream) mix_->PauseMusic();
+            if (ch >= 0) mix_->Pause(ch);
         }
         if (w.held && stream) stream_held_ = true;
         if (w.held && ch >= 0) held_.push_back(ch);
@@ -118,13 +124,13 @@ std::string SdlSound::file_of(const std::string& path) const {
 }
 
 Mix_Music* SdlSound::stream(const std::string& path) {
-    if (stream_voice_ != 0 && Mix_PlayingMusic()) return nullptr; // the stream is taken
+    if (stream_voice_ != 0 && mix_->PlayingMusic()) return nullptr; // the stream is taken
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".ogg") != 0) return nullptr;
     if (auto it = streams_.find(path); it != streams_.end()) return it->second;
     Mix_Music* m = nullptr;
     // One that is no Ogg Vorbis is left to the clip's checks, which say why.
     if (stream_problem(file_of(path)).empty())
-        if (SDL_RWops* rw = SDL_RWFromFile(file_of(path).c_str(), "rb")) m = Mix_LoadMUS_RW(rw, 1);
+        if (SDL_RWops* rw = SDL_RWFromFile(file_of(path).c_str(), "rb")) m = mix_->LoadMUS_RW(rw, 1);
     streams_.emplace(path, m);
     return m;
 }
@@ -134,7 +140,8 @@ Mix_Chunk* SdlSound::chunk(const std::string& path) {
     std::string file = file_of(path);
     Mix_Chunk* c = nullptr;
     std::string why = sound_problem(file);
-    if (SDL_RWops* rw = why.empty() ? SDL_RWFromFile(file.c_str(), "rb") : nullptr) c = Mix_LoadWAV_RW(rw, 1);
+    if (SDL_RWops* rw = why.empty() ? SDL_RWFromFile(file.c_str(), "rb") : nullptr)
+        c = mix_->LoadWAV_RW(rw, 1);
     if (!c)
         log_.say("sound " + quoted_name(path) +
                  " could not be loaded: " + (why.empty() ? Mix_GetError() : why));
@@ -152,22 +159,22 @@ int SdlSound::start(const AudioClip& clip, bool loop, float volume) {
 
 // Fresh ids for every start: a stale id never controls the channel's next sound.
 int SdlSound::play(const std::string& path, bool loop, float volume, int voice) {
-    if (Mix_Music* m = stream(path); m && Mix_PlayMusic(m, loop ? -1 : 1) == 0) {
-        Mix_VolumeMusic(static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    if (Mix_Music* m = stream(path); m && mix_->PlayMusic(m, loop ? -1 : 1) == 0) {
+        mix_->VolumeMusic(static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
         stream_voice_ = voice;
         return stream_voice_;
     }
     Mix_Chunk* c = chunk(path);
     if (!c) return 0;
-    int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    int ch = mix_->PlayChannel(-1, c, loop ? -1 : 0);
     while (ch < 0 && static_cast<int>(channel_voice_.size()) < max_channels) {
         // Every channel busy: open more rather than drop the sound.
-        int n = Mix_AllocateChannels(static_cast<int>(channel_voice_.size()) * 2);
+        int n = mix_->AllocateChannels(static_cast<int>(channel_voice_.size()) * 2);
         channel_voice_.resize(static_cast<std::size_t>(n), 0);
-        ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+        ch = mix_->PlayChannel(-1, c, loop ? -1 : 0);
     }
     if (ch < 0) return 0;
-    Mix_Volume(ch, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    mix_->Volume(ch, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
     if (static_cast<std::size_t>(ch) >= channel_voice_.size())
         channel_voice_.resize(static_cast<std::size_t>(ch) + 1, 0);
     channel_voice_[static_cast<std::size_t>(ch)] = voice;
@@ -176,24 +183,24 @@ int SdlSound::play(const std::string& path, bool loop, float volume, int voice) 
 
 void SdlSound::pause(int voice) {
     if (Waiting* w = waiting(voice)) w->paused = true;
-    if (voice != 0 && voice == stream_voice_) Mix_PauseMusic();
-    if (int ch = channel_of(voice); ch >= 0) Mix_Pause(ch);
+    if (voice != 0 && voice == stream_voice_) mix_->PauseMusic();
+    if (int ch = channel_of(voice); ch >= 0) mix_->Pause(ch);
 }
 
 void SdlSound::resume(int voice) {
     if (Waiting* w = waiting(voice)) w->paused = false;
-    if (voice != 0 && voice == stream_voice_) Mix_ResumeMusic();
-    if (int ch = channel_of(voice); ch >= 0) Mix_Resume(ch);
+    if (voice != 0 && voice == stream_voice_) mix_->ResumeMusic();
+    if (int ch = channel_of(voice); ch >= 0) mix_->Resume(ch);
 }
 
 void SdlSound::stop(int voice) {
     std::erase_if(waiting_, [&](const Waiting& w) { return w.voice == voice; });
     if (voice != 0 && voice == stream_voice_) {
-        Mix_HaltMusic();
+        mix_->HaltMusic();
         stream_voice_ = 0;
     }
     if (int ch = channel_of(voice); ch >= 0) {
-        Mix_HaltChannel(ch);
+        mix_->HaltChannel(ch);
         channel_voice_[static_cast<std::size_t>(ch)] = 0;
     }
 }
@@ -201,9 +208,9 @@ void SdlSound::stop(int voice) {
 bool SdlSound::playing(int voice) const {
     for (const Waiting& w : waiting_)
         if (w.voice == voice) return true;
-    if (voice != 0 && voice == stream_voice_) return Mix_PlayingMusic() != 0;
+    if (voice != 0 && voice == stream_voice_) return mix_->PlayingMusic() != 0;
     int ch = channel_of(voice);
-    return ch >= 0 && Mix_Playing(ch) != 0;
+    return ch >= 0 && mix_->Playing(ch) != 0;
 }
 
 void SdlSound::pause_all() {
@@ -211,12 +218,12 @@ void SdlSound::pause_all() {
         w.held = true;
     if (!open_ || !held_.empty() || stream_held_) return;
     for (int ch = 0; ch < static_cast<int>(channel_voice_.size()); ++ch)
-        if (Mix_Playing(ch) && !Mix_Paused(ch)) {
-            Mix_Pause(ch);
+        if (mix_->Playing(ch) && !mix_->Paused(ch)) {
+            mix_->Pause(ch);
             held_.push_back(ch);
         }
-    if (Mix_PlayingMusic() && !Mix_PausedMusic()) {
-        Mix_PauseMusic();
+    if (mix_->PlayingMusic() && !mix_->PausedMusic()) {
+        mix_->PauseMusic();
         stream_held_ = true;
     }
 }
@@ -225,9 +232,9 @@ void SdlSound::resume_all() {
     for (Waiting& w : waiting_)
         w.held = false;
     for (int ch : held_)
-        Mix_Resume(ch);
+        mix_->Resume(ch);
     held_.clear();
-    if (stream_held_) Mix_ResumeMusic();
+    if (stream_held_) mix_->ResumeMusic();
     stream_held_ = false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/audio.h"
 #include "engine/sdl/log_queue.h"
+#include "engine/sdl/mixer.h"
 #include "engine/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -66,6 +67,7 @@ class SdlSound {
 
     const SdlOptions& options_;
     LogQueue& log_;
+    const Mixer* mix_ = nullptr; // loaded when the first driver is tried
     bool tried_ = false;
     bool open_ = false;
     bool planned_ = false;

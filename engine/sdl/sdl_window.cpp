@@ -99,7 +99,11 @@ SdlWindow::SdlWindow(const SdlOptions& options, LogQueue& log) : options_(option
     if (!options.window_class.empty())
         for (const char* variable : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"})
             SDL_setenv(variable, options.window_class.c_str(), 0);
-    if (!options.headless) check_display();
+    if (!options.headless) {
+        check_display();
+        // A window whose frame stays after a present draws only what changed, straight into it.
+        prefer_contexts_that_keep_frames();
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
     if (!options.headless && windowless(SDL_GetCurrentVideoDriver())) {
@@ -175,6 +179,7 @@ void SdlWindow::make_renderer() {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
+    context_->watch();
 }
 
 void SdlWindow::clear_textures() {
@@ -247,7 +252,6 @@ void SdlWindow::remake_window() {
         throw std::runtime_error(std::string("no window after the WebGL context came back: ") +
                                  SDL_GetError());
     make_renderer();
-    context_->watch();
     context_->remade();
 }
 

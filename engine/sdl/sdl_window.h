@@ -74,6 +74,7 @@ class SdlWindow {
     // are let go after that frame.
     void scene_changed();
     std::size_t textures_kept() const { return textures_.size(); }
+    bool window_keeps_frame() const { return context_->keeps_frame(); }
     Opacity opacity(const std::string& image, Vec2 uv) const { return masks_.at(image, uv); }
     bool opaque(const std::string& image) const { return masks_.opaque(image); }
     bool screenshot(const std::string& file, std::string& error);

@@ -310,6 +310,29 @@ TEST_F(WorldTest, EnteringASceneHandsTheBackendItsHiddenPicturesAndTheOtherScene
     EXPECT_TRUE(tw.backend.prefetched.empty());
 }
 
+TEST_F(WorldTest, ASceneBuiltForAGivenWindowIsMappedToItNotToTheBackends) {
+    // Built away from the window (on a worker) for a 640x360 window with a 40-pixel top inset,
+    // while the backend's is 1280x720: the opening is that window's, and handed over only while
+    // the window is that size.
+    const std::string data = scene_with_camera(R"({"name": "A", "components": [
+        {"type": "Sprite", "collection": "sprites/test.json", "sprite": "circle"}]})");
+    auto whole = tw.world.build_scene("a", Json::parse(data), "a.json", {1280, 720}, {});
+    auto built = tw.world.build_scene("a", Json::parse(data), "a.json", {640, 360}, {0, 40, 0, 0});
+    ASSERT_EQ(whole.opening.size(), 1u);
+    ASSERT_EQ(built.opening.size(), 1u);
+    // Its safe part is 640x320, centred 20 pixels below the window's middle.
+    const DrawItem &big = whole.opening[0], &small = built.opening[0];
+    EXPECT_NEAR(small.pixel_size.y, big.pixel_size.y * 320 / 720, 0.01);
+    EXPECT_NEAR((small.corners[0].y + small.corners[2].y) / 2, 200, 0.01);
+    EXPECT_NEAR((small.corners[0].x + small.corners[2].x) / 2, 320, 0.01);
+    tw.world.add_scene(std::move(built));
+    tw.world.prefetch_scene("a", true);
+    EXPECT_TRUE(tw.backend.prefetched.empty());
+    tw.backend.set_screen_size({640, 360});
+    tw.world.prefetch_scene("a", true);
+    EXPECT_EQ(tw.backend.prefetched, (std::vector<std::string>{"soon art/circle.svg"}));
+}
+
 TEST_F(WorldTest, MessageControlClicksOnlyWhenReleasedOverItself) {
     tw.add_scene("s", scene_with_camera(R"j(
         {"name": "ctl", "components": [{"type": "BoxCollider"}, {"type": "MessageControl", "target": "ctl", "argument": 3}]},

@@ -507,9 +507,12 @@ TEST(SdlBackendSound, SoundsStartedBeforeTheDeviceIsTriedStartWhenItOpens) {
 // A frame kept and drawn again only where it changed looks as a frame drawn whole, to the last
 // bit, after each change of a run: a picture swinging and fading over others, one put in and one
 // taken out of the order, two trading places in it, one moving off the window's edge, and the
-// frame drawn whole again after the renderer's targets were reset. In a window on the display's GL
-// driver (DOLLROOM_TEST_WINDOW=1; ctest runs it on Xvfb as sdl.kept_frame_in_a_window): SDL's
-// software renderer, headless, draws every frame whole.
+// frame drawn whole again after the renderer's targets were reset. Both ways of keeping it: in the
+// window itself, whose EGL surface is asked to keep its frame after a present, and in a picture
+// copied to the window, where the context is GLX's, which promises nothing after a present. In a
+// window on the display's GL driver (DOLLROOM_TEST_WINDOW=1; ctest runs it on Xvfb as
+// sdl.kept_frame_in_a_window, Mesa's driver keeping EGL frames): SDL's software renderer,
+// headless, draws every frame whole.
 TEST(SdlBackendFrames, AKeptFrameLooksAsOneDrawnWhole) {
     if (!std::getenv("DOLLROOM_TEST_WINDOW")) GTEST_SKIP() << "needs a window (sdl.kept_frame_in_a_window)";
     // The block is drawn to its very edges: a box a pixel short shows.
@@ -531,15 +534,27 @@ TEST(SdlBackendFrames, AKeptFrameLooksAsOneDrawnWhole) {
         {wall, chair, rug, square_item(circle, {740, 540}, 120)}, // off the window's edge
         {wall, chair, rug, square_item(circle, {740, 540}, 120)}, // nothing new
     };
-    auto run = [&](bool compose) {
+    enum class Way { whole, kept_in_window, kept_in_picture };
+    auto run = [&](Way way) {
+        const bool compose = way != Way::whole;
         engine::SdlOptions o = test_options();
         o.headless = false;
         o.compose = compose;
+        // SDL's X11 driver reads it as it makes the first context; the game's own preference
+        // yields to it.
+        if (way == Way::kept_in_picture)
+            setenv("SDL_VIDEO_X11_FORCE_EGL", "0", 1);
+        else
+            unsetenv("SDL_VIDEO_X11_FORCE_EGL");
         engine::SdlBackend backend(o);
+        backend.open_renderer();
+        if (compose) {
+            EXPECT_EQ(backend.window_keeps_frame(), way == Way::kept_in_window);
+        }
         std::vector<std::vector<Uint32>> shots;
         auto file =
-            std::filesystem::temp_directory_path() /
-            ("dollroom_kept_frame_" + std::to_string(getpid()) + "_" + std::to_string(compose) + ".png");
+            std::filesystem::temp_directory_path() / ("dollroom_kept_frame_" + std::to_string(getpid()) +
+                                                      "_" + std::to_string(static_cast<int>(way)) + ".png");
         for (std::size_t i = 0; i < frames.size(); ++i) {
             // A frame as the world runs one: the events first (a window's first ones ask for a
             // redraw of their own).
@@ -573,16 +588,22 @@ TEST(SdlBackendFrames, AKeptFrameLooksAsOneDrawnWhole) {
         std::filesystem::remove(file);
         return shots;
     };
-    const auto kept = run(true), whole = run(false);
-    ASSERT_EQ(kept.size(), whole.size());
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        ASSERT_EQ(kept[i].size(), whole[i].size()) << "frame " << i;
-        std::size_t differ = 0, first = 0;
-        for (std::size_t p = 0; p < kept[i].size(); ++p)
-            if (kept[i][p] != whole[i][p] && differ++ == 0) first = p;
-        EXPECT_EQ(differ, 0u) << "frame " << i << ": " << differ << " pixels differ, the first at ("
-                              << first % 800 << ", " << first / 800 << ")";
+    const auto whole = run(Way::whole);
+    for (Way way : {Way::kept_in_window, Way::kept_in_picture}) {
+        const char* how = way == Way::kept_in_window ? "kept in the window" : "kept in a picture";
+        const auto kept = run(way);
+        ASSERT_EQ(kept.size(), whole.size()) << how;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            ASSERT_EQ(kept[i].size(), whole[i].size()) << how << ", frame " << i;
+            std::size_t differ = 0, first = 0;
+            for (std::size_t p = 0; p < kept[i].size(); ++p)
+                if (kept[i][p] != whole[i][p] && differ++ == 0) first = p;
+            EXPECT_EQ(differ, 0u) << how << ", frame " << i << ": " << differ
+                                  << " pixels differ, the first at (" << first % 800 << ", " << first / 800
+                                  << ")";
+        }
     }
-    ASSERT_GT(kept.size(), 1u);
-    EXPECT_NE(kept[0], kept[1]) << "the frames must differ, or the comparison shows nothing";
+    unsetenv("SDL_VIDEO_X11_FORCE_EGL");
+    ASSERT_GT(whole.size(), 1u);
+    EXPECT_NE(whole[0], whole[1]) << "the frames must differ, or the comparison shows nothing";
 }
