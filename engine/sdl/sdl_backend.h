@@ -44,7 +44,8 @@ struct SdlOptions {
     bool wait_for_pictures = false;
     // What the textures no frame shows may take together: pictures made ahead of need and not yet
     // drawn, and those drawn before but not by the last frame. Pictures are made ahead while they
-    // fit; past it the least recently drawn go. Made again, a picture is drawn a few frames late.
+    // fit; past it those made ahead go first, then the least recently drawn. Made again, a picture
+    // is drawn a few frames late.
     std::size_t off_screen_budget_bytes = std::size_t{4} << 20;
     // Whether the frame is kept as a picture, drawn again only where it changes and copied to the
     // window from there (composed_frame.h); false: every frame drawn whole, as headless runs and

@@ -572,13 +572,13 @@ void SdlWindow::make_textures(const std::vector<DrawItem>& items, Vec2 s) {
     let_idle_go();
 }
 
-// Past SdlOptions::off_screen_budget_bytes, textures drawn before but not by this frame go, the
-// least recently drawn first (made again when they are drawn again). Those made ahead and not yet
-// drawn stay: they were asked for within the budget.
+// Past SdlOptions::off_screen_budget_bytes, textures this frame does not draw go: first those made
+// ahead and never drawn (a guess, asked for while there was room), then the least recently drawn
+// (a picture shown again is the likelier one). Each is made again when it is drawn again.
 void SdlWindow::let_idle_go() {
     std::size_t held = off_screen_bytes();
     while (held > options_.off_screen_budget_bytes) {
-        auto oldest = least_recently_drawn(false);
+        auto oldest = least_recently_drawn(true);
         if (oldest == textures_.end()) break;
         held -= oldest->second.bytes;
         drop(oldest);
