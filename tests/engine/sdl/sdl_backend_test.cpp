@@ -64,6 +64,16 @@ engine::DrawItem square_item(const std::string& image, engine::Vec2 at, float si
     return item;
 }
 
+// Polls until the pictures asked for are made and are textures (two turns of the loop at least).
+void settle_pictures(engine::SdlBackend& backend) {
+    std::vector<engine::InputEvent> events;
+    bool quit = false;
+    for (int polls = 0; (polls < 2 || backend.busy()) && polls < 10000; ++polls) {
+        backend.poll(events, quit);
+        SDL_Delay(1);
+    }
+}
+
 // The item turned by `degrees` about its middle.
 engine::DrawItem turned(engine::DrawItem item, float degrees) {
     const float a = degrees * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
@@ -403,14 +413,7 @@ TEST(SdlBackendPictures, MakingAheadStaysWithinItsBudget) {
     for (int i = 0; i < 8; ++i)
         ahead.push_back(square_item(square, {0, 0}, 420.0f + 40.0f * static_cast<float>(i)));
     backend.prefetch(ahead, false);
-    auto settle = [&] {
-        std::vector<engine::InputEvent> events;
-        bool quit = false;
-        for (int polls = 0; (polls < 2 || backend.busy()) && polls < 10000; ++polls) {
-            backend.poll(events, quit);
-            SDL_Delay(1);
-        }
-    };
+    auto settle = [&] { settle_pictures(backend); };
     settle();
     std::size_t made = backend.textures_kept() - 1;
     EXPECT_GE(made, 1u);
@@ -440,14 +443,7 @@ TEST(SdlBackendPictures, TexturesOffScreenShareOneBudget) {
         const std::size_t got = backend.picture_bytes();
         return got >= expected && got <= expected + expected / 100;
     };
-    auto settle = [&] {
-        std::vector<engine::InputEvent> events;
-        bool quit = false;
-        for (int polls = 0; (polls < 2 || backend.busy()) && polls < 10000; ++polls) {
-            backend.poll(events, quit);
-            SDL_Delay(1);
-        }
-    };
+    auto settle = [&] { settle_pictures(backend); };
     backend.draw({small});
     settle();
     const std::size_t small_bytes = backend.picture_bytes();
