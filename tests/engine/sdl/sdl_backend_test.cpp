@@ -456,7 +456,8 @@ TEST(SdlBackendPictures, TexturesOffScreenShareOneBudget) {
     backend.prefetch({big(530), big(570), big(600)}, false);
     settle();
     EXPECT_TRUE(kept(small_bytes + bytes(480) + bytes(512) + bytes(544)))
-        << backend.picture_bytes() << " bytes: beside 1.88 MB drawn before, only the first (1.13 MB) fits ahead";
+        << backend.picture_bytes()
+        << " bytes: beside 1.88 MB drawn before, only the first (1.13 MB) fits ahead";
 
     backend.draw({small, big(570)});
     backend.draw({small});
