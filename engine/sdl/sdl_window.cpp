@@ -130,8 +130,8 @@ SdlWindow::SdlWindow(const SdlOptions& options, LogQueue& log) : options_(option
         SDL_Quit();
         throw std::runtime_error("no window: " + why);
     }
+    // Watched from its first renderer on (make_renderer): there is no context before it.
     context_ = make_context_watch();
-    context_->watch();
     pictures_ = PictureMaker::make(options.assets, PictureMaker::default_workers());
     // Nothing is made ahead for later scenes until the loop has turned once after the first frame.
     pictures_->hold_later(true);
